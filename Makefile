@@ -1,0 +1,49 @@
+# Front door. `make run` and `make test` do all set-up on a fresh Debian
+# machine (scripts/bootstrap installs what is missing).
+B      := build
+JOBS   ?= $(shell nproc)
+CMAKE_GEN ?=
+NATIVE := $(B)/native
+WIN64  := $(B)/win64
+WIN32  := $(B)/win32
+DIST   := $(B)/dist
+
+.PHONY: all bootstrap configure build run test test-native test-win dist clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+$(NATIVE)/CMakeCache.txt:
+	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+$(WIN64)/CMakeCache.txt:
+	cmake -S . -B $(WIN64) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake
+$(WIN32)/CMakeCache.txt:
+	cmake -S . -B $(WIN32) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake
+
+configure: bootstrap $(NATIVE)/CMakeCache.txt $(WIN64)/CMakeCache.txt $(WIN32)/CMakeCache.txt
+
+build: configure
+	cmake --build $(NATIVE) -j$(JOBS)
+	cmake --build $(WIN64) -j$(JOBS)
+	cmake --build $(WIN32) -j$(JOBS)
+
+# The calculator (x86_64 build) on the user's display; with no display, under
+# Xvfb with a screenshot in build/screenshots/run.png.
+run: build
+	@scripts/run-calculator $(WIN64)/bin/kolvar.exe $(B)/screenshots/run.png
+
+test: build
+	@scripts/run-tests $(NATIVE) $(WIN64) $(WIN32)
+
+# The release folder: the i686 deliverables.
+dist: build
+	@rm -rf $(DIST) && mkdir -p $(DIST)
+	@for f in kolvar.exe stub.exe; do cp $(WIN32)/bin/$$f $(DIST)/; done
+	@for f in example.ini help.chm; do [ -f $(WIN32)/bin/$$f ] && cp $(WIN32)/bin/$$f $(DIST)/ || true; done
+	@echo "release folder: $(DIST)"
+	@for f in $(DIST)/*.exe; do printf '  %-22s %8d bytes\n' "$$(basename $$f)" "$$(stat -c %s $$f)"; done
+
+clean:
+	rm -rf $(NATIVE) $(WIN64) $(WIN32) $(DIST)
