@@ -7,6 +7,9 @@ NATIVE := $(B)/native
 WIN64  := $(B)/win64
 WIN32  := $(B)/win32
 DIST   := $(B)/dist
+# One Wine prefix per build folder, so two build folders never share (and
+# stop) each other's wineserver.
+export WINEPREFIX := $(abspath $(B))/wineprefix
 
 .PHONY: all bootstrap configure build run test test-native test-win dist clean
 
@@ -20,7 +23,8 @@ $(NATIVE)/CMakeCache.txt:
 $(WIN64)/CMakeCache.txt:
 	cmake -S . -B $(WIN64) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake
 $(WIN32)/CMakeCache.txt:
-	cmake -S . -B $(WIN32) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake
+	cmake -S . -B $(WIN32) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake \
+	  -DKV_WIN64_DIR=$(abspath $(WIN64))
 
 configure: bootstrap $(NATIVE)/CMakeCache.txt $(WIN64)/CMakeCache.txt $(WIN32)/CMakeCache.txt
 
