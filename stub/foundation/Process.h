@@ -1,0 +1,106 @@
+// Process: finding a running program by the path of its executable, choosing
+// its main window, signalling, terminating and waiting for it.
+//
+// Programs are always named by their executable path (or, where a function
+// says so, by their bare file name), never by process id. Texts are
+// single-byte texts in the system code page. Nothing here keeps state between
+// calls except the process-status library, which stays loaded once loaded.
+//
+// The portable half (Process.cpp) holds the matching rule and the window
+// scoring of TAnalizer, so both are tested natively; the Win32 half
+// (Process_win.cpp) enumerates processes and windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Windows-free handle type for the portable half; on Windows it holds an HWND.
+typedef std::uintptr_t WindowRef;
+
+// ---------------------------------------------------------------- portable
+
+// Trims blanks and control characters from both ends and compares ignoring
+// the case of ASCII letters. The Win32 half upper-cases both sides in the
+// system code page before matching, so other letters compare too.
+bool ProcessSameTextTrim(const std::string& a, const std::string& b);
+
+// Trims, then removes one pair of surrounding double quotes (or a lone
+// leading / trailing one), then trims again: "  \"C:\\a b\\x.exe\" " ->
+// "C:\\a b\\x.exe".
+std::string TrimUnquotePath(const std::string& path);
+
+// The matching rule of a process against a path. `exePath` is the process's
+// executable path, `exeName` its file name, `exeShort` the short form of
+// exePath ("" when it has none); `path` and `pathShort` the caller's path and
+// its short form ("" when none). Matches when the full paths are equal, or
+// the file name equals the path (not with fullPathOnly), or both short forms
+// exist and are equal. All comparisons are ProcessSameTextTrim.
+bool ProcessMatches(const std::string& exePath, const std::string& exeName,
+                    const std::string& exeShort, const std::string& path,
+                    const std::string& pathShort, bool fullPathOnly);
+
+// Scores the top-level windows of one process and picks its main window.
+// Filled by Add (in enumeration order), then ChooseMain:
+//   every window that is the root owner of collected windows gets +1 per
+//   such window; weights are multiplied by 4; +2 for a title; +1 when
+//   visible. The highest weight wins, the earlier window on equal weights; a
+//   weight of 0 is never chosen.
+class TAnalizer {
+ public:
+  enum { kMaxWindows = 2001 };
+
+  explicit TAnalizer(std::uint32_t processId);
+
+  std::uint32_t ProcessId() const { return processId_; }
+  int Count() const { return count_; }
+  // False (and ignored) once kMaxWindows windows are held.
+  bool Add(WindowRef window, WindowRef rootOwner, bool titled, bool visible);
+  // Computes the weights and returns the index of the main window, or -1.
+  int ChooseMain();
+  WindowRef Window(int index) const { return windows_[index]; }
+  unsigned Weight(int index) const { return weights_[index]; }
+
+ private:
+  WindowRef windows_[kMaxWindows];
+  std::uint16_t weights_[kMaxWindows];
+  WindowRef owners_[kMaxWindows];
+  bool titled_[kMaxWindows];
+  bool visible_[kMaxWindows];
+  std::int32_t count_;
+  std::uint32_t processId_;
+};
+
+// ---------------------------------------------------------------- Win32
+#ifdef _WIN32
+#include <windows.h>
+
+// Process id of the program running from `path` (matching rule above; the
+// path is used as given), or 0. When several match, the last in the system's
+// process enumeration.
+DWORD FindProgramProcess(const std::string& path, bool fullPathOnly);
+// True when a program runs from `path`; the path is trimmed and unquoted
+// first, and a bare file name matches too.
+bool IsProgramRunning(const std::string& path);
+// Returns once the program has ended, or after timeoutMs (0: no limit);
+// dispatches this thread's window messages meanwhile. Path trimmed and
+// unquoted first.
+void WaitProgramExit(const std::string& path, DWORD timeoutMs);
+// Main window of the program (TAnalizer's choice), or nullptr.
+HWND FindMainWindow(const std::string& path, bool fullPathOnly);
+// Posts the message to the program's main window; true when a window was
+// found (whether the post itself succeeded is not reported).
+bool PostProcessMessage(const std::string& path, bool fullPathOnly, UINT msg, WPARAM wParam,
+                        LPARAM lParam);
+// PostProcessMessage with WM_CLOSE / WM_QUIT, wParam 15, lParam 255.
+bool CloseProgram(const std::string& path, bool fullPathOnly);
+bool QuitProgram(const std::string& path, bool fullPathOnly);
+// Terminates the matching process with exit code 0; false when none matches
+// or the termination failed.
+bool TerminateProgram(const std::string& path, bool fullPathOnly);
+// Returns when no top-level window of that class and title exists; an empty
+// class or title matches any. No time limit: the caller must know the window
+// goes away.
+void WaitWindowGone(const std::string& className, const std::string& title);
+// The top-most owner of a window, or nullptr for a window without owner.
+HWND RootOwner(HWND window);
+#endif

@@ -1,0 +1,325 @@
+// Win32 half of Process: process enumeration (PSAPI, or the tool-help
+// snapshot where PSAPI is missing), main-window search, posting, termination
+// and waits.
+#include "Process.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- libraries
+
+// Loads a library by name from the system directory only: a setup file run
+// from a downloads folder must not pick up a planted DLL of the same name.
+HMODULE LoadSystemLibrary(const char* name) {
+  HMODULE lib = LoadLibraryExA(name, nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
+  if (lib || GetLastError() != ERROR_INVALID_PARAMETER) return lib;
+  // Systems without the search flags: the full path of the system directory.
+  char dir[MAX_PATH];
+  UINT n = GetSystemDirectoryA(dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  std::string full = std::string(dir) + "\\" + name;
+  return LoadLibraryA(full.c_str());
+}
+
+typedef BOOL(WINAPI* EnumProcessesFn)(DWORD*, DWORD, DWORD*);
+typedef BOOL(WINAPI* EnumProcessModulesFn)(HANDLE, HMODULE*, DWORD, DWORD*);
+typedef DWORD(WINAPI* GetModuleTextFn)(HANDLE, HMODULE, LPSTR, DWORD);
+
+struct Psapi {
+  bool loaded = false;
+  EnumProcessesFn enumProcesses = nullptr;
+  EnumProcessModulesFn enumModules = nullptr;
+  GetModuleTextFn fileName = nullptr;
+  GetModuleTextFn baseName = nullptr;
+  bool Usable() const { return enumProcesses && enumModules && fileName && baseName; }
+};
+
+template <class Fn>
+Fn Bind(HMODULE lib, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
+}
+
+// Loaded on first use and kept for the life of the process.
+const Psapi& PsapiLib() {
+  static Psapi p;
+  if (!p.loaded) {
+    p.loaded = true;
+    if (HMODULE lib = LoadSystemLibrary("PSAPI.dll")) {
+      p.enumProcesses = Bind<EnumProcessesFn>(lib, "EnumProcesses");
+      p.enumModules = Bind<EnumProcessModulesFn>(lib, "EnumProcessModules");
+      p.fileName = Bind<GetModuleTextFn>(lib, "GetModuleFileNameExA");
+      p.baseName = Bind<GetModuleTextFn>(lib, "GetModuleBaseNameA");
+    }
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string Upper(std::string s) {
+  if (!s.empty()) CharUpperBuffA(&s[0], (DWORD)s.size());
+  return s;
+}
+
+std::string ShortForm(const std::string& path) {
+  if (path.empty()) return "";
+  char buf[MAX_PATH * 2];
+  DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return "";
+  return std::string(buf, n);
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The caller's path prepared once for matching: upper-cased in the code page,
+// with its short form.
+struct Wanted {
+  std::string path, shortPath;
+  bool fullPathOnly;
+  Wanted(const std::string& p, bool fullOnly)
+      : path(Upper(p)), shortPath(Upper(ShortForm(p))), fullPathOnly(fullOnly) {}
+  bool Matches(const std::string& exePath, const std::string& exeName) const {
+    return ProcessMatches(Upper(exePath), Upper(exeName), Upper(ShortForm(exePath)), path,
+                          shortPath, fullPathOnly);
+  }
+};
+
+// ---------------------------------------------------------------- processes
+
+std::vector<DWORD> ProcessIds() {
+  const Psapi& p = PsapiLib();
+  std::vector<DWORD> ids;
+  if (!p.Usable()) return ids;
+  DWORD bytes = 1024;
+  for (;;) {
+    ids.assign(bytes / sizeof(DWORD), 0);
+    DWORD got = 0;
+    if (!p.enumProcesses(ids.data(), bytes, &got)) {
+      ids.clear();
+      return ids;
+    }
+    // A full buffer may have cut the list: grow and ask again.
+    if (got < bytes) {
+      ids.resize(got / sizeof(DWORD));
+      return ids;
+    }
+    bytes += 1024;
+  }
+}
+
+// Full path and base name of the process's first module; false when the
+// process cannot be opened or read.
+bool ModuleTexts(DWORD pid, std::string* path, std::string* name) {
+  const Psapi& p = PsapiLib();
+  HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!h) return false;
+  bool ok = false;
+  HMODULE first = nullptr;
+  DWORD needed = 0;
+  if (p.enumModules(h, &first, sizeof first, &needed) && needed >= sizeof first) {
+    char full[256] = "", base[256] = "";
+    DWORD nf = p.fileName(h, first, full, sizeof full);
+    DWORD nb = p.baseName(h, first, base, sizeof base);
+    if (nf > 0) {
+      *path = std::string(full, nf < sizeof full ? nf : sizeof full - 1);
+      *name = std::string(base, nb < sizeof base ? nb : sizeof base - 1);
+      ok = true;
+    }
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+typedef HANDLE(WINAPI* SnapshotFn)(DWORD, DWORD);
+typedef BOOL(WINAPI* ProcessWalkFn)(HANDLE, PROCESSENTRY32*);
+
+// Tool-help form, for systems without PSAPI: the last matching entry.
+DWORD FindBySnapshot(const Wanted& wanted) {
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (!kernel) return 0;
+  SnapshotFn snapshot = Bind<SnapshotFn>(kernel, "CreateToolhelp32Snapshot");
+  ProcessWalkFn first = Bind<ProcessWalkFn>(kernel, "Process32First");
+  ProcessWalkFn next = Bind<ProcessWalkFn>(kernel, "Process32Next");
+  if (!snapshot || !first || !next) return 0;
+  HANDLE snap = snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return 0;
+  DWORD found = 0;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = first(snap, &entry); more; more = next(snap, &entry)) {
+    std::string exe = entry.szExeFile;
+    if (wanted.Matches(exe, FileNameOf(exe))) found = entry.th32ProcessID;
+    entry.dwSize = sizeof entry;
+  }
+  CloseHandle(snap);
+  return found;
+}
+
+DWORD FindProcess(const Wanted& wanted) {
+  if (!PsapiLib().Usable()) return FindBySnapshot(wanted);
+  std::vector<DWORD> ids = ProcessIds();
+  // From the last id to the first: the first hit is the last match.
+  for (size_t i = ids.size(); i-- > 0;) {
+    std::string path, name;
+    if (!ModuleTexts(ids[i], &path, &name)) continue;
+    if (wanted.Matches(path, wanted.fullPathOnly ? std::string("*X*") : name)) return ids[i];
+  }
+  return 0;
+}
+
+bool StillListed(DWORD pid) {
+  for (DWORD id : ProcessIds())
+    if (id == pid) return true;
+  return false;
+}
+
+// Dispatches what waits in this thread's queue. A quit message posted to a
+// window goes to its procedure (the stub's main window ends itself there);
+// a thread quit message is put back for the caller's own loop and ends this
+// round of dispatching.
+void DispatchPending() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT && !msg.hwnd) {
+      PostQuitMessage((int)msg.wParam);
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// The stub's message-pumping pause: dispatch what is pending, sleep 25 ms,
+// until `ms` have passed.
+void PumpFor(DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DispatchPending();
+    if (GetTickCount() - start >= ms) return;
+    Sleep(25);
+  }
+}
+
+// ---------------------------------------------------------------- windows
+
+BOOL CALLBACK CollectWindow(HWND wnd, LPARAM param) {
+  TAnalizer* a = reinterpret_cast<TAnalizer*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(wnd, &owner);
+  if (owner != a->ProcessId()) return TRUE;
+  // The system gives every GUI thread input-method windows ("Default IME",
+  // titled, and owned by the thread's first window on some systems). They
+  // are not the program's: counted, they would make a program with only a
+  // hidden untitled window look as if it had a main window, and a close
+  // request would go to the input-method window.
+  char cls[32] = "";
+  GetClassNameA(wnd, cls, sizeof cls);
+  if (lstrcmpiA(cls, "IME") == 0 || lstrcmpiA(cls, "MSCTFIME UI") == 0) return TRUE;
+  // GetWindowTextA reads another process's caption without sending it a
+  // message, so a hung program cannot block the search.
+  char title[2] = "";
+  bool titled = GetWindowTextA(wnd, title, sizeof title) > 0;
+  a->Add(reinterpret_cast<WindowRef>(wnd), reinterpret_cast<WindowRef>(RootOwner(wnd)), titled,
+         IsWindowVisible(wnd) != FALSE);
+  return TRUE;
+}
+
+struct GoneQuery {
+  const char* cls;
+  const char* title;
+  bool found;
+};
+
+}  // namespace
+
+DWORD FindProgramProcess(const std::string& path, bool fullPathOnly) {
+  return FindProcess(Wanted(path, fullPathOnly));
+}
+
+bool IsProgramRunning(const std::string& path) {
+  return FindProgramProcess(TrimUnquotePath(path), false) != 0;
+}
+
+void WaitProgramExit(const std::string& path, DWORD timeoutMs) {
+  std::string p = TrimUnquotePath(path);
+  DWORD start = GetTickCount();
+  PumpFor(1000);
+  if (!PsapiLib().Usable()) {
+    for (;;) {
+      PumpFor(1000);
+      if (timeoutMs && GetTickCount() - start > timeoutMs) return;
+      if (!FindProgramProcess(p, false)) return;
+    }
+  }
+  DWORD pid = FindProgramProcess(p, false);
+  if (!pid) return;
+  for (;;) {
+    PumpFor(1000);
+    if (timeoutMs && GetTickCount() - start > timeoutMs) return;
+    if (!StillListed(pid)) return;
+  }
+}
+
+HWND RootOwner(HWND window) {
+  HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
+  if (!owner) return nullptr;
+  // Bounded: a corrupt owner chain must not loop for ever.
+  for (int i = 0; i < 10000; ++i) {
+    HWND up = GetWindow(owner, GW_OWNER);
+    if (!up) break;
+    owner = up;
+  }
+  return owner;
+}
+
+HWND FindMainWindow(const std::string& path, bool fullPathOnly) {
+  DWORD pid = FindProgramProcess(path, fullPathOnly);
+  if (!pid) return nullptr;
+  std::unique_ptr<TAnalizer> a(new TAnalizer(pid));
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(a.get()));
+  int best = a->ChooseMain();
+  return best < 0 ? nullptr : reinterpret_cast<HWND>(a->Window(best));
+}
+
+bool PostProcessMessage(const std::string& path, bool fullPathOnly, UINT msg, WPARAM wParam,
+                        LPARAM lParam) {
+  HWND wnd = FindMainWindow(path, fullPathOnly);
+  if (!wnd) return false;
+  PostMessageA(wnd, msg, wParam, lParam);
+  return true;
+}
+
+bool CloseProgram(const std::string& path, bool fullPathOnly) {
+  return PostProcessMessage(path, fullPathOnly, WM_CLOSE, 15, 255);
+}
+
+bool QuitProgram(const std::string& path, bool fullPathOnly) {
+  return PostProcessMessage(path, fullPathOnly, WM_QUIT, 15, 255);
+}
+
+bool TerminateProgram(const std::string& path, bool fullPathOnly) {
+  DWORD pid = FindProgramProcess(path, fullPathOnly);
+  if (!pid) return false;
+  HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+  if (!h) return false;
+  BOOL ok = TerminateProcess(h, 0);
+  CloseHandle(h);
+  return ok != FALSE;
+}
+
+void WaitWindowGone(const std::string& className, const std::string& title) {
+  const char* cls = className.empty() ? nullptr : className.c_str();
+  const char* text = title.empty() ? nullptr : title.c_str();
+  while (FindWindowA(cls, text)) {
+    DispatchPending();
+    Sleep(100);
+  }
+}
