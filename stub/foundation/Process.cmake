@@ -13,7 +13,7 @@ kv_native_test(process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Process_test.cpp
 if(KV_WIN64)
   # A program for the tests to find, signal and end: its windows and exit
   # codes tell which window received what.
-  add_executable(process_target WIN32 ${CMAKE_CURRENT_LIST_DIR}/process_test/ProcessTarget.cpp)
+  add_executable(process_target WIN32 ${CMAKE_CURRENT_LIST_DIR}/ProcessTestTarget.cpp)
   target_link_libraries(process_target PRIVATE kv_warnings)
   target_link_options(process_target PRIVATE -static)
 endif()
