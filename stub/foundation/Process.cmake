@@ -17,5 +17,7 @@ if(KV_WIN64)
   target_link_libraries(process_target PRIVATE kv_warnings)
   target_link_options(process_target PRIVATE -static)
 endif()
-kv_win_test(process_win_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Process_win_test.cpp
-            LIBS stub_foundation DEPENDS process_target)
+if(TARGET stub_foundation)
+  kv_win_test(process_win_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Process_win_test.cpp
+              LIBS stub_foundation DEPENDS process_target)
+endif()

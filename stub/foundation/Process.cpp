@@ -3,35 +3,7 @@
 
 #include <cstring>
 
-namespace {
-
-bool IsTrimmed(char c) { return (unsigned char)c <= ' '; }
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsTrimmed(s[b])) ++b;
-  while (e > b && IsTrimmed(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-}  // namespace
-
-bool ProcessSameTextTrim(const std::string& a, const std::string& b) {
-  std::string x = Trim(a), y = Trim(b);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (AsciiUpper(x[i]) != AsciiUpper(y[i])) return false;
-  return true;
-}
-
-std::string TrimUnquotePath(const std::string& path) {
-  std::string s = Trim(path);
-  if (!s.empty() && s[0] == '"') s.erase(0, 1);
-  if (!s.empty() && s[s.size() - 1] == '"') s.erase(s.size() - 1);
-  return Trim(s);
-}
+#include "Utils.h"
 
 bool ProcessMatches(const std::string& exePath, const std::string& exeName,
                     const std::string& exeShort, const std::string& path,
@@ -39,11 +11,11 @@ bool ProcessMatches(const std::string& exePath, const std::string& exeName,
   // An empty path names no program: without this, a process whose module
   // path could not be read would match an empty request.
   if (Trim(path).empty()) return false;
-  if (ProcessSameTextTrim(exePath, path)) return true;
-  if (!fullPathOnly && ProcessSameTextTrim(exeName, path)) return true;
+  if (SameTextTrim(exePath, path)) return true;
+  if (!fullPathOnly && SameTextTrim(exeName, path)) return true;
   // A path with no short form (the file does not exist) never matches here.
   return !Trim(pathShort).empty() && !Trim(exeShort).empty() &&
-         ProcessSameTextTrim(exeShort, pathShort);
+         SameTextTrim(exeShort, pathShort);
 }
 
 TAnalizer::TAnalizer(std::uint32_t processId) : count_(0), processId_(processId) {

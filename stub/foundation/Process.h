@@ -19,22 +19,13 @@ typedef std::uintptr_t WindowRef;
 
 // ---------------------------------------------------------------- portable
 
-// Trims blanks and control characters from both ends and compares ignoring
-// the case of ASCII letters. The Win32 half upper-cases both sides in the
-// system code page before matching, so other letters compare too.
-bool ProcessSameTextTrim(const std::string& a, const std::string& b);
-
-// Trims, then removes one pair of surrounding double quotes (or a lone
-// leading / trailing one), then trims again: "  \"C:\\a b\\x.exe\" " ->
-// "C:\\a b\\x.exe".
-std::string TrimUnquotePath(const std::string& path);
-
 // The matching rule of a process against a path. `exePath` is the process's
 // executable path, `exeName` its file name, `exeShort` the short form of
 // exePath ("" when it has none); `path` and `pathShort` the caller's path and
 // its short form ("" when none). Matches when the full paths are equal, or
 // the file name equals the path (not with fullPathOnly), or both short forms
-// exist and are equal. All comparisons are ProcessSameTextTrim.
+// exist and are equal. All comparisons are SameTextTrim (Utils: trimmed,
+// ignoring case in the system code page).
 bool ProcessMatches(const std::string& exePath, const std::string& exeName,
                     const std::string& exeShort, const std::string& path,
                     const std::string& pathShort, bool fullPathOnly);

@@ -42,21 +42,6 @@ TEST(ProcessMatches, Rules) {
         << c.exePath << " vs " << c.path << " fullOnly=" << c.fullOnly;
 }
 
-TEST(ProcessMatches, TrimUnquotePath) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"  \"C:\\a b\\x.exe\"  ", "C:\\a b\\x.exe"},
-      {"\" C:\\x.exe \"", "C:\\x.exe"},
-      {"C:\\x.exe", "C:\\x.exe"},
-      {"\"", ""},
-      {"", ""},
-      {"\"C:\\x.exe", "C:\\x.exe"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TrimUnquotePath(c.in), c.out) << c.in;
-}
-
 TEST(TAnalizer, MainWindowChoice) {
   // A visible titled window owning a dialog: 1*4 + 2 + 1 = 7; the dialog
   // (titled, visible, owns nothing) 3; a hidden untitled helper 0.

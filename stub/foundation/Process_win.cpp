@@ -3,6 +3,8 @@
 // and waits.
 #include "Process.h"
 
+#include "Utils.h"
+
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -61,11 +63,6 @@ const Psapi& PsapiLib() {
 
 // ---------------------------------------------------------------- texts
 
-std::string Upper(std::string s) {
-  if (!s.empty()) CharUpperBuffA(&s[0], (DWORD)s.size());
-  return s;
-}
-
 std::string ShortForm(const std::string& path) {
   if (path.empty()) return "";
   char buf[MAX_PATH * 2];
@@ -74,21 +71,14 @@ std::string ShortForm(const std::string& path) {
   return std::string(buf, n);
 }
 
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The caller's path prepared once for matching: upper-cased in the code page,
-// with its short form.
+// The caller's path prepared once for matching, with its short form.
 struct Wanted {
   std::string path, shortPath;
   bool fullPathOnly;
   Wanted(const std::string& p, bool fullOnly)
-      : path(Upper(p)), shortPath(Upper(ShortForm(p))), fullPathOnly(fullOnly) {}
+      : path(p), shortPath(ShortForm(p)), fullPathOnly(fullOnly) {}
   bool Matches(const std::string& exePath, const std::string& exeName) const {
-    return ProcessMatches(Upper(exePath), Upper(exeName), Upper(ShortForm(exePath)), path,
-                          shortPath, fullPathOnly);
+    return ProcessMatches(exePath, exeName, ShortForm(exePath), path, shortPath, fullPathOnly);
   }
 };
 
@@ -156,7 +146,7 @@ DWORD FindBySnapshot(const Wanted& wanted) {
   entry.dwSize = sizeof entry;
   for (BOOL more = first(snap, &entry); more; more = next(snap, &entry)) {
     std::string exe = entry.szExeFile;
-    if (wanted.Matches(exe, FileNameOf(exe))) found = entry.th32ProcessID;
+    if (wanted.Matches(exe, FileNamePart(exe))) found = entry.th32ProcessID;
     entry.dwSize = sizeof entry;
   }
   CloseHandle(snap);
@@ -245,11 +235,11 @@ DWORD FindProgramProcess(const std::string& path, bool fullPathOnly) {
 }
 
 bool IsProgramRunning(const std::string& path) {
-  return FindProgramProcess(TrimUnquotePath(path), false) != 0;
+  return FindProgramProcess(TrimUnquote(path, false), false) != 0;
 }
 
 void WaitProgramExit(const std::string& path, DWORD timeoutMs) {
-  std::string p = TrimUnquotePath(path);
+  std::string p = TrimUnquote(path, false);
   DWORD start = GetTickCount();
   PumpFor(1000);
   if (!PsapiLib().Usable()) {
