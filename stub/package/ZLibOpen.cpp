@@ -1,0 +1,83 @@
+#include "ZLibOpen.h"
+
+#include <zlib.h>
+
+namespace {
+
+const char* ZlibErrorText(int code) {
+  switch (code) {
+    case Z_NEED_DICT: return "need dictionary";
+    case Z_ERRNO: return "file error";
+    case Z_STREAM_ERROR: return "stream error";
+    case Z_DATA_ERROR: return "data error";
+    case Z_MEM_ERROR: return "insufficient memory";
+    case Z_BUF_ERROR: return "buffer error";
+    case Z_VERSION_ERROR: return "incompatible version";
+    default: return "stream error";
+  }
+}
+
+// Ends the stream on every path out of InflateBuffer.
+struct InflateGuard {
+  z_stream* s;
+  ~InflateGuard() { inflateEnd(s); }
+};
+
+}  // namespace
+
+bool InflateBuffer(const std::string& in, std::string& out, std::string& error,
+                   InflatePumpFn pump, size_t limit) {
+  out.clear();
+  error.clear();
+  z_stream s = {};
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  s.avail_in = uInt(in.size());
+  // Packages were first written against zlib 1.1.4; any 1.x library reads them.
+  int rc = inflateInit_(&s, "1.1.4", int(sizeof(z_stream)));
+  if (rc != Z_OK) {
+    error = ZlibErrorText(rc);
+    inflateEnd(&s);
+    return false;
+  }
+  InflateGuard guard{&s};
+  // One byte of room beyond the limit tells "exactly the limit" (the stream
+  // ends) from "more than the limit" (the extra byte gets filled).
+  const size_t cap = limit + 1;
+  size_t size = (in.size() + 255) / 256 * 256;
+  if (size == 0) size = 256;
+  if (size > cap) size = cap;
+  out.resize(size);
+  size_t total = 0;
+  for (;;) {
+    s.next_out = reinterpret_cast<Bytef*>(&out[total]);
+    s.avail_out = uInt(out.size() - total);
+    rc = inflate(&s, Z_NO_FLUSH);
+    total = out.size() - s.avail_out;
+    if (total > limit) rc = Z_MEM_ERROR;
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_NEED_DICT || rc < 0) {
+      error = ZlibErrorText(rc);
+      out.clear();
+      return false;
+    }
+    if (s.avail_out == 0) {
+      if (pump) pump();
+      out.resize(out.size() <= cap / 2 ? out.size() * 2 : cap);
+    }
+  }
+  out.resize(total);
+  return true;
+}
+
+bool DeflateBuffer(const std::string& in, int level, std::string& out) {
+  uLongf cap = compressBound(uLong(in.size()));
+  out.resize(cap ? cap : 16);
+  int rc = compress2(reinterpret_cast<Bytef*>(&out[0]), &cap,
+                     reinterpret_cast<const Bytef*>(in.data()), uLong(in.size()), level);
+  if (rc != Z_OK) {
+    out.clear();
+    return false;
+  }
+  out.resize(cap);
+  return true;
+}

@@ -1,0 +1,28 @@
+// Inflating one package record: a whole zlib stream (RFC 1950) in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Called before each growth of the output buffer, so a long inflate can keep
+// the window's message queue moving. May be null.
+typedef void (*InflatePumpFn)();
+
+// Largest output accepted from one record. Records written by the builder are
+// far smaller; a hostile record that would inflate beyond this fails with
+// "insufficient memory" instead of exhausting the address space of the
+// 32-bit stub (which cannot recover from a failed allocation).
+constexpr size_t kInflateOutputLimit = size_t(256) << 20;
+
+// Inflates `in` into `out`. On failure returns false with `error` holding
+// zlib's text for the code ("file error", "stream error", "data error",
+// "insufficient memory", "buffer error", "incompatible version", or "need
+// dictionary" for a stream that asks for a preset dictionary) and `out`
+// empty. The stream is always ended. The output buffer starts at the input
+// length rounded up to 256 and doubles whenever it fills, so a highly
+// compressible record costs linear, not quadratic, time.
+bool InflateBuffer(const std::string& in, std::string& out, std::string& error,
+                   InflatePumpFn pump = nullptr, size_t limit = kInflateOutputLimit);
+
+// Deflates `in` as one zlib stream at `level` (0..9); the builder's side.
+bool DeflateBuffer(const std::string& in, int level, std::string& out);
