@@ -1,0 +1,87 @@
+// StubWin: the stub's main window and message loop. Every mode that does
+// real work runs one small window (status line, progress bar, optional
+// activity bar); its 1000 ms timer runs the work, and it is the address of
+// the agent's window messages (wm_ShutDown, wm_LocalMsg, wm_AgentMsg).
+//
+// The portable half (StubWin.cpp) holds the layout and the progress and
+// closing rules; StubWin_win.cpp the window itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------- portable
+
+struct ChildPlace {
+  int x, y, width, height;
+};
+
+struct StubWinLayout {
+  ChildPlace label, progress, activity;
+};
+
+// Hebrew (177) and Arabic (178) read right to left.
+bool IsRightToLeftCharset(int charset);
+// Client positions of the three children for the language's charset.
+StubWinLayout ChildLayout(int charset);
+
+// Outer size of the main window and its style (caption, system menu, clip
+// children).
+const int kStubWinWidth = 492;
+const int kStubWinHeight = 110;
+const uint32_t kStubWinStyle = 0x02C80000;
+// Where "MainIcon" is painted.
+const int kIconX = 18, kIconY = 20;
+
+// Activity counter after one more step: 0..5, back to 0 after 5.
+int NextActivity(int counter);
+
+// The range a progress bar gets for `total` steps: the 16-bit range message
+// holds up to 65535; larger totals need the 32-bit one (clamped to its
+// largest value).
+struct ProgressRange {
+  bool wide;    // use the 32-bit range message
+  int32_t max;  // upper end of the range
+};
+ProgressRange RangeFor(int64_t total);
+
+// Closing the main window while work runs: the first request only sets the
+// download abort flag (stopping a running download) and is refused; once the
+// flag is set, closing goes on. Returns whether the window may close, and
+// sets *abortFlag.
+bool MayCloseMainWindow(bool* abortFlag);
+
+// ---------------------------------------------------------------- Win32
+#ifdef _WIN32
+#include <windows.h>
+
+// Creates the window, runs the loop until the quit message or the window's
+// destruction, then stops the timer, releases the download library and
+// tells the notification window 43. Returns when the loop has ended.
+void WinMain_Stub();
+
+// The main window and its children (nullptr before WinMain_Stub / after).
+HWND MainWindow();
+
+// Status line: right-to-left and right-aligned for charsets 177 and 178;
+// font of `face` and `charset` at `sizePoints`; then the text.
+void SetStatusText(HWND label, const std::string& text, const std::string& face, int charset,
+                   int sizePoints);
+HWND StatusLabel();
+// Shows the activity bar (the package's ShowActivityBar option).
+void ShowActivityBar();
+
+// Posts the registered notification message to the registered notification
+// window with wParam = code and lParam = detail; nothing when either is not
+// registered.
+void Notify(int code, intptr_t detail);
+
+// Progress of extraction and downloads: Reset(total, step, position) sets
+// the bar's range, position and step and restarts the activity bar; Step
+// advances both.
+void ProgressReset(int64_t total, int step, int position);
+void ProgressStep();
+
+// The window procedure, exposed for tests that host it in their own window.
+LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+#endif
