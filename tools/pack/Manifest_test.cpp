@@ -1,0 +1,223 @@
+#include "Manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "PackFormat.h"
+
+namespace {
+
+const std::map<std::string, std::string> kNoVars;
+
+TEST(Manifest, EveryKey) {
+  const std::string text =
+      "# a setup\r\n"
+      "[package]\r\n"
+      "stub = bin/stub.exe\n"
+      "output = /abs/out/setup.exe\n"
+      "record-size = 65536\n"
+      "compression = 6\n"
+      "file-date = 2026-12-16 10:20:30\n"
+      "part-size = 1457664\n"
+      "first-part = 001\n"
+      "show-temp-drive-note = 1\n"
+      "span-cd = 1\n"
+      "show-activity-bar = 1\n"
+      "agent-log = 1\n"
+      "web-install = 0\n"
+      "confirm-download = 1\n"
+      "create-agent = 1\n"
+      "update-agent = 1\n"
+      "reserved-20 = 0102030405060708\n"
+      "reserved-64 = fe\n"
+      "[settings]\n"
+      "update-url = http://updates.example/kolvar\n"
+      "info-file = kolvar.info\n"
+      "agent-file = KolvarAgent.exe\n"
+      "package-token = kolvar-2026\n"
+      "hidden-setup = 1\n"
+      "[web]\n"
+      "url = http://dl.example/setup.exe\n"
+      "file-name = setup.exe\n"
+      "always-download = 1\n"
+      "token = web-1\n"
+      "file-size = 2028783\n"
+      "[language English]\n"
+      "s0 = \"  Setup  \"\n"
+      "s1 =\n"
+      "[file]\n"
+      "source = files/kolvar.exe\n"
+      "[file]\n"
+      "source = files/Engine.exe\n"
+      "name = bin/Engine.exe\n"
+      "start = 1\n"
+      "args = /LANG=ru\n"
+      "date = 2020-02-29 23:59:58\n";
+  TManifest m;
+  std::string error;
+  ASSERT_TRUE(ParseManifest(text, "/src/packaging/setup.manifest", kNoVars, m, error)) << error;
+  EXPECT_EQ(m.Stub, "/src/packaging/bin/stub.exe");
+  EXPECT_EQ(m.Output, "/abs/out/setup.exe");
+  EXPECT_EQ(m.RecordSize, 65536u);
+  EXPECT_EQ(m.Compression, 6);
+  EXPECT_EQ(m.FileDate, "2026-12-16 10:20:30");
+  EXPECT_EQ(m.PartSize, 1457664u);
+  EXPECT_TRUE(m.FirstPartNumbered);
+  EXPECT_EQ(m.Options, kOptShowTempDriveNote | kOptSpanCd | kOptShowActivityBar | kOptAgentLog);
+  EXPECT_FALSE(m.WebInstall);
+  EXPECT_TRUE(m.ConfirmDownload);
+  EXPECT_TRUE(m.CreateAgent);
+  EXPECT_TRUE(m.UpdateAgent);
+  EXPECT_EQ(m.Reserved20[0], 1);
+  EXPECT_EQ(m.Reserved20[7], 8);
+  EXPECT_EQ(m.Reserved64, 0xFE);
+  EXPECT_EQ(m.UpdateURL, "http://updates.example/kolvar");
+  EXPECT_EQ(m.InfoFile, "kolvar.info");
+  EXPECT_EQ(m.AgentFile, "KolvarAgent.exe");
+  EXPECT_EQ(m.PackageToken, "kolvar-2026");
+  EXPECT_EQ(m.HiddenSetup, "1");
+  EXPECT_TRUE(m.HasWeb);
+  EXPECT_EQ(m.WebURL, "http://dl.example/setup.exe");
+  EXPECT_EQ(m.WebFileName, "setup.exe");
+  EXPECT_EQ(m.AlwaysDownload, "1");
+  EXPECT_EQ(m.WebToken, "web-1");
+  EXPECT_EQ(m.WebFileSize, "2028783");
+  ASSERT_EQ(m.Languages.size(), 1u);
+  EXPECT_EQ(m.Languages[0].Name, "English");
+  EXPECT_EQ(m.Languages[0].Items, (std::vector<std::string>{"s0=  Setup  ", "s1="}));
+  ASSERT_EQ(m.Files.size(), 2u);
+  EXPECT_EQ(m.Files[0].Source, "/src/packaging/files/kolvar.exe");
+  EXPECT_EQ(m.Files[0].Name, "kolvar.exe");
+  EXPECT_FALSE(m.Files[0].Start);
+  EXPECT_EQ(m.Files[1].Name, "bin\\Engine.exe");
+  EXPECT_TRUE(m.Files[1].Start);
+  EXPECT_EQ(m.Files[1].Args, "/LANG=ru");
+  EXPECT_EQ(m.Files[1].Date, "2020-02-29 23:59:58");
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/kv_manifest_XXXXXX";
+    path_ = mkdtemp(tmpl) ? tmpl : "/tmp";
+  }
+  ~TempDir() {
+    for (const std::string& f : files_) std::remove(f.c_str());
+    std::remove(path_.c_str());
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string p = path_ + "/" + name;
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    files_.push_back(p);
+    return p;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+TEST(Manifest, IncludedFragmentKeepsItsBytes) {
+  TempDir dir;
+  // "Установка" in code page 1251.
+  const std::string cp1251 = "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE0";
+  dir.Write("russian.lang", "[language Russian]\r\nCharset = 204\r\ns0 = " + cp1251 +
+                                "\r\nBtnText = |&OK|&Cancel|\r\n");
+  std::string main = dir.Write("setup.manifest",
+                               "[package]\nstub = ${BIN}/stub.exe\ninclude = russian.lang\n"
+                               "[file]\nsource = ${MANIFEST_DIR}/x.txt\n");
+  TManifest m;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(main, {{"BIN", "/build/bin"}}, m, error)) << error;
+  EXPECT_EQ(m.Stub, "/build/bin/stub.exe");
+  ASSERT_EQ(m.Languages.size(), 1u);
+  EXPECT_EQ(m.Languages[0].Items,
+            (std::vector<std::string>{"Charset=204", "s0=" + cp1251, "BtnText=|&OK|&Cancel|"}));
+  ASSERT_EQ(m.Files.size(), 1u);
+  EXPECT_EQ(m.Files[0].Source, dir.path() + "/x.txt");
+  EXPECT_EQ(m.Files[0].Name, "x.txt");
+}
+
+TEST(Manifest, FaultsAreReportedWithTheirLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"unknown key", "[package]\ncompresion = 9\n", "m:2: unknown key"},
+      {"unknown section", "[packages]\n", "unknown section"},
+      {"key before any section", "stub = x\n", "outside any section"},
+      {"not key = value", "[package]\nstub\n", "expected key = value"},
+      {"bad boolean", "[package]\nagent-log = yes\n", "expected 0 or 1"},
+      {"record size too small", "[package]\nrecord-size = 100\n", "record-size"},
+      {"record size too large", "[package]\nrecord-size = 16777217\n", "record-size"},
+      {"compression level", "[package]\ncompression = 10\n", "compression"},
+      {"bad date", "[package]\nfile-date = 2026-13-01 00:00:00\n", "a date is"},
+      {"bad first part", "[package]\nfirst-part = 002\n", "first-part"},
+      {"bar in a settings item", "[settings]\nupdate-url = a|b\n", "may not hold"},
+      {"reserved token form", "[settings]\npackage-token = -123\n", "undecodable"},
+      {"language twice", "[language Russian]\n[language russian]\n", "given twice"},
+      {"entry delimiter in a text", "[language Russian]\ns0 = a\x01z\n", "may not hold"},
+      {"undefined variable", "[package]\nstub = ${NOPE}/stub.exe\n", "${NOPE} is not defined"},
+      {"file without source", "[file]\nname = a.txt\n", "without source"},
+      {"args without start", "[file]\nsource = a\nargs = /x\n", "args needs start"},
+      {"two files started", "[file]\nsource = a\nstart = 1\n[file]\nsource = b\nstart = 1\n",
+       "more than one"},
+      {"web install with files", "[package]\nweb-install = 1\n[file]\nsource = a\n",
+       "hold no files"},
+      {"refused target name", "[file]\nsource = a\nname = ../a\n", "refused name"},
+      {"missing include", "include = nowhere.lang\n", "cannot read"},
+  };
+  for (const Case& c : cases) {
+    TManifest m;
+    std::string error;
+    EXPECT_FALSE(ParseManifest(c.text, "m", kNoVars, m, error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(Manifest, IncludeEndsTheIncludingSection) {
+  TempDir dir;
+  dir.Write("frag.lang", "[language German]\ns0 = x\n");
+  std::string main =
+      dir.Write("m.manifest", "[package]\ninclude = frag.lang\nrecord-size = 8192\n");
+  TManifest m;
+  std::string error;
+  EXPECT_FALSE(ReadManifest(main, kNoVars, m, error));
+  EXPECT_NE(error.find("outside any section"), std::string::npos) << error;
+}
+
+TEST(TargetNames, AcceptedAndRefused) {
+  struct Ok {
+    const char* name;
+    const char* normalised;
+  } ok[] = {{"kolvar.exe", "kolvar.exe"},
+            {"help/help.chm", "help\\help.chm"},
+            {"a\\b\\c.txt", "a\\b\\c.txt"},
+            {"00001#example.ini", "00001#example.ini"},
+            {"..hidden", "..hidden"},
+            {"console.d", "console.d"}};
+  for (const Ok& c : ok) {
+    std::string n, why;
+    EXPECT_TRUE(CheckTargetName(c.name, n, why)) << c.name << ": " << why;
+    EXPECT_EQ(n, c.normalised);
+  }
+  const char* refused[] = {"",        "/etc/passwd", "\\Windows\\x.dll", "C:\\x.exe", "C:x.exe",
+                           "..",      "../x",        "a/../../x",        "a\\..\\b", ".",
+                           "./a",     "a//b",        "a/",               "a.",       "dir /x",
+                           "... /x",  "CON",         "nul.txt",          "COM1",     "lpt9.log",
+                           "a|b",     "a*b",         "a?b",              "a<b",      "a\tb",
+                           "file:ads"};
+  for (const char* name : refused) {
+    std::string n = "stale", why;
+    EXPECT_FALSE(CheckTargetName(name, n, why)) << name;
+    EXPECT_FALSE(why.empty()) << name;
+    EXPECT_EQ(n, "") << name;
+  }
+}
+
+}  // namespace
