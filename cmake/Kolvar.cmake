@@ -157,3 +157,4 @@ function(kv_windows_program target)
     COMMAND ${CMAKE_COMMAND} -E echo_append "size of ${target}: "
     COMMAND stat -c "%s bytes" $<TARGET_FILE:${target}>)
 endfunction()
+include(PeHeader)
