@@ -1,0 +1,99 @@
+// Win32 half of ZDebug: the delivery sink, the viewer protocol, the trace file
+// and the agent log file.
+#include <windows.h>
+
+#include "ZDebug.h"
+
+namespace {
+
+UINT g_viewerMessage = 0;
+CRITICAL_SECTION g_lock;
+bool g_lockReady = false;
+
+class TLock {
+ public:
+  TLock() {
+    if (g_lockReady) EnterCriticalSection(&g_lock);
+  }
+  ~TLock() {
+    if (g_lockReady) LeaveCriticalSection(&g_lock);
+  }
+  TLock(const TLock&) = delete;
+  TLock& operator=(const TLock&) = delete;
+};
+
+// The system's locale separators for "/" and ":" in date-time patterns.
+char LocaleSeparator(LCTYPE type, char fallback) {
+  char buf[8] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buf, sizeof buf) > 1 && buf[0]) return buf[0];
+  return fallback;
+}
+
+std::string OwnExePath() {
+  char buf[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  return (n > 0 && n < sizeof buf) ? std::string(buf, n) : std::string();
+}
+
+}  // namespace
+
+void TraceInit() {
+  g_viewerMessage = RegisterWindowMessageA(kTraceViewerMessage);
+  if (!g_lockReady) {
+    InitializeCriticalSection(&g_lock);
+    g_lockReady = true;
+  }
+  TraceOut.Attach(TraceDeliver);
+}
+
+unsigned TraceViewerMessageId() { return g_viewerMessage; }
+
+bool AppendTextShared(const char* path, const std::string& text) {
+  // OPEN_ALWAYS: open the existing file or create it in one step, so two
+  // writers cannot empty each other's file between a check and a create.
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = SetFilePointer(h, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER ||
+            GetLastError() == NO_ERROR;
+  DWORD written = 0;
+  if (ok && !text.empty())
+    ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+  CloseHandle(h);
+  return ok;
+}
+
+void TraceForward(const std::string& text, int target, const char* filePath) {
+  if (text.empty()) return;
+  if (target == 1 || target == 2) AppendTextShared(filePath, NormalizeLineBreaks(text));
+  if (target == 0 || target == 2) {
+    HWND viewer = FindWindowA(kTraceViewerClass, nullptr);
+    if (!viewer) return;
+    // The viewer reads the text through the atom while it handles the
+    // message; the send is synchronous, so the atom can go right after.
+    const ATOM atom = GlobalAddAtomA(text.c_str());
+    if (!atom) return;
+    SendMessageA(viewer, g_viewerMessage, 1, static_cast<LPARAM>(atom));
+    GlobalDeleteAtom(atom);
+  }
+}
+
+void TraceDeliver(const char* text, size_t length) {
+  TLock lock;
+  if (!text || length == 0) return;
+  if (length > kTraceCopyLimit) length = kTraceCopyLimit;
+  // A zero-terminated copy: the text ends at its first NUL.
+  size_t n = 0;
+  while (n < length && text[n] != '\0') ++n;
+  TraceForward(std::string(text, n), TraceTarget, kTraceFilePath);
+}
+
+void LogLine(const std::string& text) {
+  if (!LogEnabled()) return;
+  const std::string line =
+      LogLineText(NowLocal(), LocaleSeparator(LOCALE_SDATE, '/'), LocaleSeparator(LOCALE_STIME, ':'),
+                  GetCurrentThreadId(), LogMarker(), text);
+  const std::string& path = LogFilePathOnce(OwnExePath());
+  if (!path.empty()) AppendTextShared(path.c_str(), line);
+}
