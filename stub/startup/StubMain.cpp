@@ -1,4 +1,6 @@
-// Program body of the stub.
+// Entry of the stub: one exit path, with the program body's exit code.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "StubRun.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunStub(); }

@@ -1,0 +1,240 @@
+// The stub's main window: three children, the 1000 ms timer that runs the
+// mode's work, the agent's window messages, closing and progress.
+#include "StubWin.h"
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include "GFileInfo.h"
+#include "LangKeys.h"
+#include "StubHooks.h"
+#include "StubRun.h"
+#include "StubStart.h"
+#include "StubTrace.h"
+#include "Utils.h"
+#include "ZMsgBox.h"
+
+namespace {
+
+struct StubWinState {
+  HWND main = nullptr;
+  HWND label = nullptr;
+  HWND progress = nullptr;
+  HWND activity = nullptr;
+  HFONT labelFont = nullptr;
+  bool destroyed = false;
+  HWND notifyWnd = nullptr;
+  UINT notifyMsg = 0;
+  int activityCounter = 0;
+};
+StubWinState g;
+
+const UINT_PTR kTimerId = 1;
+
+HWND MakeChild(HWND parent, const char* cls, DWORD style, const ChildPlace& p) {
+  return CreateWindowExA(0, cls, "", WS_CHILD | style, p.x, p.y, p.width, p.height, parent,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+HFONT MakeFont(const std::string& face, int charset, int height) {
+  return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+void SetLabelFont(HFONT font) {
+  if (!g.label || !font) return;
+  SendMessageA(g.label, WM_SETFONT, (WPARAM)font, TRUE);
+  if (g.labelFont) DeleteObject(g.labelFont);
+  g.labelFont = font;
+}
+
+void OnCreate(HWND wnd) {
+  g.main = wnd;
+  // The charset of the language entry chosen for this process.
+  int charset = TGFileInfo(OwnExePath()).Charset();
+  StubWinLayout l = ChildLayout(charset);
+  g.label = MakeChild(wnd, "Static", WS_VISIBLE, l.label);
+  g.progress = MakeChild(wnd, PROGRESS_CLASSA, WS_VISIBLE, l.progress);
+  g.activity = MakeChild(wnd, PROGRESS_CLASSA, 0, l.activity);
+  SetTimer(wnd, kTimerId, 1000, nullptr);
+  SetLabelFont(MakeFont("Tahoma", DEFAULT_CHARSET, -11));
+}
+
+void OnPaint(HWND wnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(wnd, &ps);
+  RECT r;
+  GetClientRect(wnd, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if (HICON icon = LoadIconA(GetModuleHandleA(nullptr), "MainIcon")) DrawIcon(dc, kIconX, kIconY, icon);
+  EndPaint(wnd, &ps);
+}
+
+void DestroyMainWindow() {
+  StubLog(".. DestroyMainWindow() - Start");
+  HTTP_SetAbort(true);
+  DeleteSetupTempDirs();
+  PostQuitMessage(0);
+  g.destroyed = true;
+  StubLog(".. DestroyMainWindow() - End");
+}
+
+// True when the close may go on (default handling destroys the window).
+bool CloseMainWindow() {
+  StubLog(".. CloseMainWindow() - Start");
+  bool abort = HTTP_Aborted();
+  bool close = MayCloseMainWindow(&abort);
+  HTTP_SetAbort(abort);
+  StubLog(".. CloseMainWindow() - End");
+  return close;
+}
+
+}  // namespace
+
+HWND MainWindow() { return g.main; }
+HWND StatusLabel() { return g.label; }
+
+void Notify(int code, intptr_t detail) {
+  if (g.notifyWnd && g.notifyMsg) PostMessageA(g.notifyWnd, g.notifyMsg, (WPARAM)code, (LPARAM)detail);
+}
+
+void ShowActivityBar() {
+  if (g.activity) ShowWindow(g.activity, SW_SHOW);
+}
+
+void SetStatusText(HWND label, const std::string& text, const std::string& face, int charset,
+                   int sizePoints) {
+  if (!label) return;
+  if (IsRightToLeftCharset(charset)) {
+    SetWindowLongA(label, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_RIGHT);
+    SetWindowLongA(label, GWL_EXSTYLE, WS_EX_RTLREADING);
+  } else {
+    SetWindowLongA(label, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_LEFT);
+    SetWindowLongA(label, GWL_EXSTYLE, 0);
+  }
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  HFONT font = MakeFont(face, charset, -PointsToPixelsAt(sizePoints, dpi));
+  if (label == g.label) {
+    SetLabelFont(font);
+  } else if (font) {
+    SendMessageA(label, WM_SETFONT, (WPARAM)font, TRUE);
+  }
+  SetWindowTextA(label, text.c_str());
+}
+
+void ProgressReset(int64_t total, int step, int position) {
+  ProgressRange range = RangeFor(total);
+  if (g.progress) {
+    if (range.wide)
+      SendMessageA(g.progress, PBM_SETRANGE32, 0, range.max);
+    else
+      SendMessageA(g.progress, PBM_SETRANGE, 0, MAKELPARAM(0, range.max));
+    SendMessageA(g.progress, PBM_SETPOS, (WPARAM)position, 0);
+    SendMessageA(g.progress, PBM_SETSTEP, (WPARAM)step, 0);
+  }
+  g.activityCounter = 0;
+  if (g.activity) {
+    SendMessageA(g.activity, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
+    SendMessageA(g.activity, PBM_SETPOS, 0, 0);
+    SendMessageA(g.activity, PBM_SETSTEP, 1, 0);
+  }
+}
+
+void ProgressStep() {
+  if (g.progress) SendMessageA(g.progress, PBM_STEPIT, 0, 0);
+  g.activityCounter = NextActivity(g.activityCounter);
+  if (g.activity) SendMessageA(g.activity, PBM_SETPOS, (WPARAM)g.activityCounter, 0);
+}
+
+LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      OnCreate(wnd);
+      break;
+    case WM_PAINT:
+      OnPaint(wnd);
+      break;
+    case WM_CLOSE:
+      if (!CloseMainWindow()) return 0;
+      break;
+    case WM_DESTROY:
+      TraceTextLine("- wm_Destroy -");
+      DestroyMainWindow();
+      break;
+    case WM_QUIT:
+      TraceTextLine("- wm_Quit -");
+      DestroyMainWindow();
+      break;
+    case WM_TIMER:
+      if (ThisIs_AutoUpdateProg())
+        AgentTimerTick();
+      else
+        SetupTimerTick();
+      break;
+    case wm_ShutDown:
+      SetAgentStopCountdown((int64_t)wParam);
+      break;
+    case wm_LocalMsg:
+      g.notifyWnd = (HWND)wParam;
+      g.notifyMsg = (UINT)lParam;
+      Notify(50, (intptr_t)wnd);
+      Notify(51, wm_AgentMsg);
+      break;
+    case wm_AgentMsg:
+      // Values of the agent protocol are signed 32-bit on both pointer sizes.
+      return (LRESULT)AgentCommand((int32_t)wParam, (int32_t)lParam);
+    default:
+      // Stops AutoPlay for a disk inserted while the stub runs.
+      if (msg != 0 && msg == AutoPlayMessage()) return 1;
+      break;
+  }
+  return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+void WinMain_Stub() {
+  const std::string args = StubArguments();
+  int64_t sleep = SwitchIntIn(args, "/SleepX=", -1);
+  if (sleep >= 0) SetAutoUpdateTimerCount(-sleep);
+
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  const std::string cls = MainClassName();
+  WNDCLASSA wc = {};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = StubWinProc;
+  wc.hInstance = inst;
+  wc.hIcon = LoadIconA(inst, "MainIcon");
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = cls.c_str();
+  RegisterClassA(&wc);
+
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  int left = 0, top = 0;
+  CenterInArea(work.left, work.top, work.right - work.left, work.bottom - work.top, kStubWinWidth,
+               kStubWinHeight, left, top);
+  // The first text lookup of the process: it fixes the language entry.
+  const TGFileInfo& own = OwnPackage();
+  std::string caption = own.LangText(lang::kCaption.name, lang::kCaption.fallback);
+  HWND wnd = CreateWindowExA(0, cls.c_str(), caption.c_str(), kStubWinStyle, left, top,
+                             kStubWinWidth, kStubWinHeight, nullptr, nullptr, inst, nullptr);
+  SetMessageFont(own.FontName(), own.FontSize(), own.Charset());
+
+  if (wnd) {
+    ShowWindow(wnd, SW_HIDE);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      if (g.destroyed) break;
+    }
+  }
+  if (g.main) KillTimer(g.main, kTimerId);
+  HTTP_SetAbort(true);
+  HTTP_Unload();
+  Notify(43, 0);
+}

@@ -1,0 +1,320 @@
+// The stub's program body and main window under Wine: start and end trace
+// lines seen by a trace viewer of the test's own, the second start of the
+// same setup file, the agent's window messages, closing, and the plain
+// agent's requests forwarded to the running transient agent.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+
+namespace {
+
+const UINT wm_ShutDown = WM_USER + 99;
+const UINT wm_LocalMsg = WM_USER + 100;
+const UINT wm_AgentMsg = WM_USER + 101;
+// The message our notification window registers with the agent.
+const UINT kNotifyMsg = WM_APP + 17;
+
+std::string Narrow(const std::wstring& w) {
+  if (w.empty()) return "";
+  int n = WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
+  return s;
+}
+
+// ---------------------------------------------------------------- viewer
+
+// A debug viewer of our own: the window class and registered message the
+// stub's trace is delivered to. It keeps every delivery in order.
+class TraceViewer {
+ public:
+  TraceViewer() {
+    message_ = RegisterWindowMessageA(".Z_DebugMsg.");
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = ".ZDebug.";
+    RegisterClassA(&wc);
+    wnd_ = CreateWindowExA(0, ".ZDebug.", "trace viewer", WS_POPUP, 0, 0, 10, 10, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+    current_ = this;
+  }
+  ~TraceViewer() {
+    current_ = nullptr;
+    DestroyWindow(wnd_);
+  }
+  bool Ok() const { return wnd_ && message_; }
+  std::string Text() const {
+    std::string all;
+    for (const std::string& d : deliveries_) all += d;
+    return all;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (current_ && m == current_->message_ && wp == 1) {
+      char buf[256] = "";
+      UINT n = GlobalGetAtomNameA((ATOM)lp, buf, sizeof buf);
+      current_->deliveries_.push_back(std::string(buf, n));
+      return 1;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  }
+  static TraceViewer* current_;
+  HWND wnd_ = nullptr;
+  UINT message_ = 0;
+  std::vector<std::string> deliveries_;
+};
+TraceViewer* TraceViewer::current_ = nullptr;
+
+// ---------------------------------------------------------------- notifications
+
+// A window of ours that the agent posts its notifications to.
+class NotifyWindow {
+ public:
+  NotifyWindow() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KvNotifyTarget";
+    RegisterClassA(&wc);
+    wnd_ = CreateWindowExA(0, "KvNotifyTarget", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+    current_ = this;
+  }
+  ~NotifyWindow() {
+    current_ = nullptr;
+    DestroyWindow(wnd_);
+  }
+  HWND Handle() const { return wnd_; }
+  struct Note {
+    WPARAM code;
+    LPARAM detail;
+  };
+  const std::vector<Note>& Notes() const { return notes_; }
+  bool WaitCount(size_t n, DWORD ms) {
+    DWORD start = GetTickCount();
+    while (notes_.size() < n && GetTickCount() - start < ms) kv::Settle(50);
+    return notes_.size() >= n;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (current_ && m == kNotifyMsg) current_->notes_.push_back({wp, lp});
+    return DefWindowProcA(w, m, wp, lp);
+  }
+  static NotifyWindow* current_;
+  HWND wnd_ = nullptr;
+  std::vector<Note> notes_;
+};
+NotifyWindow* NotifyWindow::current_ = nullptr;
+
+// ---------------------------------------------------------------- helpers
+
+// Any top-level window (hidden ones too) of a class and process.
+HWND FindAnyWindow(const std::string& cls, DWORD pid) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, cls.c_str(), nullptr); w;
+       w = FindWindowExA(nullptr, w, cls.c_str(), nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (!pid || owner == pid) return w;
+  }
+  return nullptr;
+}
+
+HWND WaitAnyWindow(const std::string& cls, DWORD pid, DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND w = FindAnyWindow(cls, pid)) return w;
+    if (GetTickCount() - start >= ms) return nullptr;
+    kv::Settle(50);
+  }
+}
+
+bool WriteText(const std::wstring& path, const std::string& text) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return false;
+  bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return fclose(f) == 0 && ok;
+}
+
+// Builds `dir`\`name` from the tree's stub with pack.exe: an update-agent
+// package whose agent file name is "agent.exe" (or a plain setup package).
+bool BuildSetup(const std::wstring& dir, const std::wstring& name, bool agent) {
+  std::string manifest =
+      "[package]\n"
+      "file-date = 2024-01-02 03:04:05\n"
+      "update-agent = " + std::string(agent ? "1" : "0") + "\n"
+      "[settings]\n"
+      "update-url = http://127.0.0.1:9/\n"
+      "info-file = info.ini\n"
+      "agent-file = agent.exe\n"
+      "package-token = kv-token\n"
+      "[file]\n"
+      "source = payload.txt\n";
+  if (!WriteText(dir + L"\\payload.txt", "payload\r\n")) return false;
+  if (!WriteText(dir + L"\\setup.manifest", manifest)) return false;
+  kv::Process pack;
+  std::wstring args = L"--stub \"" + kv::BinPath(L"stub.exe") + L"\" -o \"" + dir + L"\\" + name +
+                      L"\" \"" + dir + L"\\setup.manifest\"";
+  if (!pack.Start(kv::BinPath(L"pack.exe"), args, dir)) return false;
+  DWORD code = 99;
+  return pack.WaitExit(60000, &code) && code == 0;
+}
+
+std::string Pid(const kv::Process& p) { return std::to_string(p.Id()); }
+
+// The command line the driver gives a program: "exe" args.
+std::string CommandLineOf(const std::wstring& exe, const std::wstring& args) {
+  return Narrow(L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args));
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(StubSmoke, BareStubTracesStartAndEndLines) {
+  TraceViewer viewer;
+  ASSERT_TRUE(viewer.Ok());
+  std::wstring dir = kv::ScratchDir(L"stub-bare");
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"stub.exe"), dir));
+  std::wstring exe = dir + L"\\stub.exe";
+  kv::Process p;
+  ASSERT_TRUE(p.Start(exe, L"/probe=1"));
+  DWORD code = 99;
+  // Without a package it runs as a setup run that finds nothing to do.
+  ASSERT_TRUE(p.WaitExit(30000, &code));
+  EXPECT_EQ(code, 0u);
+  kv::Settle(100);
+
+  std::string cmd = CommandLineOf(exe, L"/probe=1");
+  std::string trace = viewer.Text();
+  std::string start = Pid(p) + " ==== STUB START ====> " + cmd + "<\n";
+  std::string agent = Pid(p) + " ==== ThisIs_AutoUpdateProg=FALSE\n";
+  std::string end = Pid(p) + " ==== STUB END ====> " + cmd + "<\n\n";
+  size_t a = trace.find(start), b = trace.find(agent), c = trace.find(end);
+  ASSERT_NE(a, std::string::npos) << trace;
+  ASSERT_NE(b, std::string::npos) << trace;
+  ASSERT_NE(c, std::string::npos) << trace;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+}
+
+// An agent package started under a name other than its agent's runs the
+// window and the agent timer until it is closed; a second start of the same
+// file writes its lines and ends at once, without a window.
+TEST(Stub, SecondStartOfTheSameFileEndsWithoutWindow) {
+  std::wstring dir = kv::ScratchDir(L"stub-second");
+  ASSERT_TRUE(BuildSetup(dir, L"setup.exe", true));
+  std::wstring exe = dir + L"\\setup.exe";
+  const std::string cls = ".AutoUpdate.setup";
+
+  kv::Process first;
+  ASSERT_TRUE(first.Start(exe));
+  HWND firstWnd = WaitAnyWindow(cls, first.Id(), 30000);
+  ASSERT_NE(firstWnd, nullptr);
+
+  TraceViewer viewer;
+  kv::Process second;
+  ASSERT_TRUE(second.Start(exe, L"/again"));
+  DWORD code = 99;
+  ASSERT_TRUE(second.WaitExit(30000, &code)) << "the second start must not run a window";
+  EXPECT_EQ(code, 0u);
+  kv::Settle(100);
+  std::string trace = viewer.Text();
+  std::string cmd = CommandLineOf(exe, L"/again");
+  EXPECT_NE(trace.find(Pid(second) + " ==== STUB START ====> " + cmd + "<\n"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(Pid(second) + " ==== ThisIs_AutoUpdateProg=TRUE\n"), std::string::npos);
+  EXPECT_NE(trace.find(Pid(second) + " ==== STUB END ====> " + cmd + "<\n"), std::string::npos);
+
+  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(IsWindow(firstWnd));
+  EXPECT_EQ(FindAnyWindow(cls, first.Id()), firstWnd);
+}
+
+// The transient agent (the package started as "X_" + agent name): its window
+// takes notification registrations and agent commands, and closes on the
+// second request only.
+class TransientAgent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kv::ScratchDir(L"stub-agent");
+    ASSERT_TRUE(BuildSetup(dir_, L"agent.exe", true));
+    ASSERT_TRUE(CopyFileW((dir_ + L"\\agent.exe").c_str(), (dir_ + L"\\X_agent.exe").c_str(),
+                          FALSE));
+    ASSERT_TRUE(agent_.Start(dir_ + L"\\X_agent.exe"));
+    wnd_ = WaitAnyWindow(".AutoUpdate.X_agent", agent_.Id(), 30000);
+    ASSERT_NE(wnd_, nullptr);
+  }
+  // Closing twice ends the agent; the first close only sets the abort flag.
+  void CloseTwice() {
+    PostMessageA(wnd_, WM_CLOSE, 0, 0);
+    kv::Settle(700);
+    EXPECT_TRUE(IsWindow(wnd_)) << "the first close is refused";
+    EXPECT_TRUE(agent_.Running());
+    PostMessageA(wnd_, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    EXPECT_TRUE(agent_.WaitExit(30000, &code)) << "the second close ends the loop";
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(IsWindow(wnd_));
+  }
+  std::wstring dir_;
+  kv::Process agent_;
+  HWND wnd_ = nullptr;
+};
+
+TEST_F(TransientAgent, LocalMsgRegistersAndNotifies) {
+  NotifyWindow notes;
+  PostMessageA(wnd_, wm_LocalMsg, (WPARAM)notes.Handle(), kNotifyMsg);
+  ASSERT_TRUE(notes.WaitCount(2, 10000));
+  EXPECT_EQ(notes.Notes()[0].code, 50u);
+  EXPECT_EQ((HWND)notes.Notes()[0].detail, wnd_);
+  EXPECT_EQ(notes.Notes()[1].code, 51u);
+  EXPECT_EQ(notes.Notes()[1].detail, (LPARAM)wm_AgentMsg);
+
+  // A command the agent does not define answers 0.
+  DWORD_PTR result = 12345;
+  ASSERT_TRUE(SendMessageTimeoutA(wnd_, wm_AgentMsg, 9999, 7, SMTO_ABORTIFHUNG, 10000, &result));
+  EXPECT_EQ(result, 0u);
+  // wm_ShutDown is taken without a notification.
+  PostMessageA(wnd_, wm_ShutDown, 5, 0);
+  kv::Settle(300);
+  EXPECT_EQ(notes.Notes().size(), 2u);
+
+  CloseTwice();
+  ASSERT_TRUE(notes.WaitCount(3, 5000));
+  EXPECT_EQ(notes.Notes()[2].code, 43u);
+  EXPECT_EQ(notes.Notes()[2].detail, 0);
+}
+
+TEST_F(TransientAgent, LocalMsgWithMessageZeroPostsNothing) {
+  NotifyWindow notes;
+  PostMessageA(wnd_, wm_LocalMsg, (WPARAM)notes.Handle(), 0);
+  kv::Settle(1000);
+  CloseTwice();
+  kv::Settle(300);
+  EXPECT_TRUE(notes.Notes().empty());
+}
+
+// The plain agent forwards "/WM_MSG=" to the running transient agent, found
+// by the path of its executable.
+TEST_F(TransientAgent, PlainAgentForwardsItsRequests) {
+  NotifyWindow notes;
+  std::wstring args = L"/WM_MSG=" + std::to_wstring((unsigned long long)(uintptr_t)notes.Handle()) +
+                      L":" + std::to_wstring(kNotifyMsg);
+  kv::Process plain;
+  ASSERT_TRUE(plain.Start(dir_ + L"\\agent.exe", args));
+  DWORD code = 99;
+  ASSERT_TRUE(plain.WaitExit(30000, &code));
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(notes.WaitCount(2, 10000));
+  EXPECT_EQ(notes.Notes()[0].code, 50u);
+  EXPECT_EQ((HWND)notes.Notes()[0].detail, wnd_);
+  EXPECT_EQ(notes.Notes()[1].code, 51u);
+  CloseTwice();
+}
+
+}  // namespace
