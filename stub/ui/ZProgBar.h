@@ -1,0 +1,50 @@
+// TProgBar: how a long transfer reports progress without knowing how it is
+// shown. It turns start, step and finish into calls of one progress sink and
+// dispatches the thread's waiting messages around every call, so the stub's
+// windows stay responsive between chunks of a transfer.
+//
+// Owner: the program keeps one instance for all transfers; every transfer
+// begins with Start, so what an earlier one left behind does not matter.
+// Used on the GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The progress sink (the main window's progress callback):
+//   kind 0 = reset: range 0..count, position, step size;
+//   kind 1 = step: advance by the step size; `text` is informational.
+// `reserved` is always 0.
+typedef void (*ProgressSink)(int kind, int reserved, int64_t count, int64_t position,
+                             int step, const std::string& text);
+// Lets waiting messages run; on Windows WaitPumping(0).
+typedef void (*ProgressPump)();
+
+enum { kProgressReset = 0, kProgressStep = 1 };
+
+class TProgBar {
+ public:
+  // `pump` runs before and after every sink call (null: none).
+  TProgBar(ProgressSink sink, ProgressPump pump);
+#ifdef _WIN32
+  // Pumps with WaitPumping(0).
+  explicit TProgBar(ProgressSink sink);
+#endif
+  // Ends the display: a reset to an empty range.
+  ~TProgBar();
+  TProgBar(const TProgBar&) = delete;
+  TProgBar& operator=(const TProgBar&) = delete;
+
+  // A transfer of `count` steps of which `position` are done.
+  void Start(int64_t position, int64_t count);
+  // One more step; `text` goes to the sink unchanged.
+  void Step(const std::string& text);
+  // The name of the file being transferred; only lets messages run.
+  void ShowFileName(const std::string& text);
+
+ private:
+  void Send(int kind, int64_t count, int64_t position, int step, const std::string& text);
+
+  ProgressSink sink_;
+  ProgressPump pump_;
+};
