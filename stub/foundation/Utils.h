@@ -17,6 +17,13 @@
 #include <cstdint>
 #include <string>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // keep std::min/std::max usable in every includer
+#endif
+#include <windows.h>
+#endif
+
 // ------------------------------------------------------------ code page
 // Upper-casing and the double-byte lead-byte test of the system code page.
 // On Windows they are the system's (CharUpperBuffA, IsDBCSLeadByte);
@@ -234,3 +241,99 @@ std::string Scramble(const std::string& text, bool scramble, bool hexForm);
 // The same with a given key character (scrambling only), for callers that
 // need a fixed output.
 std::string ScrambleWithKey(const std::string& text, unsigned char key, bool hexForm);
+
+#ifdef _WIN32
+// ============================================================ Win32 half
+
+// ------------------------------------------------------------ INI files
+// Over the private-profile functions; `file` is a full path.
+// An empty section returns `def` without touching the file; a key that is
+// missing or whose value is empty reads as `def`. Values are read through a
+// 10241-character buffer.
+std::string ReadIniString(const std::string& file, const std::string& section,
+                          const std::string& key, const std::string& def);
+// ReadIniString as signed 64-bit decimal; `def` when missing or not a number.
+int64_t ReadIniInt(const std::string& file, const std::string& section,
+                   const std::string& key, int64_t def);
+bool WriteIniString(const std::string& file, const std::string& section,
+                    const std::string& key, const std::string& value);
+bool WriteIniInt(const std::string& file, const std::string& section,
+                 const std::string& key, int64_t value);
+
+// ------------------------------------------------------------ registry
+// Build setting: callers pass it to RegReadValue as the view flag.
+constexpr bool Registry64View = false;
+HKEY RegRootKey(TRegRoot root);
+// The value `valueName` ("" = the key's default value) under the textual key
+// path, read-only (KEY_READ, plus KEY_WOW64_64KEY with `view64`), as text
+// (see RegValueText); `def` when the key or value cannot be read or the value
+// is larger than 10241 bytes.
+std::string RegReadValue(const std::string& keyPath, const std::string& valueName,
+                         const std::string& def, bool view64);
+
+// ------------------------------------------------------------ system
+bool IsWinNT();
+// "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows[ NT]\CurrentVersion"
+std::string WindowsVersionKey();
+std::string LoggedUserName();    // trimmed; "" on failure
+std::string ComputerNameText();  // trimmed; "" on failure
+std::string RegisteredOwner();   // default LoggedUserName
+std::string RegisteredOrganization();
+std::string UserDomainName();  // domain of LoggedUserName's account; "" on failure
+// "major.minor.release.build" of the fixed version information; "" when the
+// file has none. An empty name means the running executable.
+std::string FileVersionText(const std::string& file);
+// The system message of the calling thread's last error code, its tail
+// trimmed; kLastErrorFallback for codes with the top bit set.
+std::string LastErrorText();
+
+// ------------------------------------------------------------ own paths
+// Full path of the running executable; with `nameOnly` its file name without
+// the last extension.
+std::string ExePath(bool nameOnly);
+std::string ExeDir(bool trailingBackslash);
+std::string WindowsDir(bool trailingBackslash);
+std::string SystemDir(bool trailingBackslash);
+std::string TempDir(bool trailingBackslash);
+
+// ------------------------------------------------------------ command line
+// The real command line (GetCommandLineA) unless a test installed a source;
+// nullptr restores the real one.
+typedef const char* (*CommandLineFn)();
+void SetCommandLineSource(CommandLineFn source);
+std::string ArgumentsText();
+bool HasSwitch(const std::string& sw);
+std::string SwitchValue(const std::string& sw);
+int64_t SwitchInt(const std::string& sw, int64_t def);
+
+// ------------------------------------------------------------ shell, libraries
+// Opens `file` with its default verb (ShellExecuteA, desktop as owner, no
+// working folder); true when the shell reports success.
+bool ShellOpen(const std::string& file, const std::string& parameters, int showMode);
+// Loads a library given by name from the system directory only, never from
+// the program's own folder, the current folder or the PATH, so a DLL planted
+// beside a downloaded setup file is never picked up. A name with a path is
+// loaded from exactly that path. nullptr on failure.
+HMODULE LoadSystemLibrary(const std::string& name);
+// Address of `procedure` in the library `library` (loaded as by
+// LoadSystemLibrary and kept loaded); nullptr when either is missing.
+FARPROC LoadProc(const std::string& library, const std::string& procedure);
+// The same, handing back the library handle, which the caller frees with
+// FreeLibrary; `handle` is nullptr when the procedure is missing.
+FARPROC LoadProc(const std::string& library, const std::string& procedure, HMODULE& handle);
+// Loads "shell32.dll", "USP10.dll", "MSLS31.dll" and "RICHED32.DLL" for the
+// whole run with the system's file-error boxes suppressed; missing ones are
+// skipped. Returns how many were loaded.
+int LoadStartupLibraries();
+
+// ------------------------------------------------------------ geometry, locale
+// points * vertical screen dpi / 72, rounded; the dpi is read once.
+int PointsToPixels(int points);
+// Left/top that centre a width x height window in the desktop work area.
+void CenterInWorkArea(int width, int height, int& left, int& top);
+// The window's title (at most 1023 characters); "" for no window.
+std::string WindowTextOf(HWND window);
+// The user's date and time separators ('/' and ':' when unreadable).
+char LocaleDateSeparator();
+char LocaleTimeSeparator();
+#endif

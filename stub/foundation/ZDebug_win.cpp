@@ -22,19 +22,6 @@ class TLock {
   TLock& operator=(const TLock&) = delete;
 };
 
-// The system's locale separators for "/" and ":" in date-time patterns.
-char LocaleSeparator(LCTYPE type, char fallback) {
-  char buf[8] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buf, sizeof buf) > 1 && buf[0]) return buf[0];
-  return fallback;
-}
-
-std::string OwnExePath() {
-  char buf[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  return (n > 0 && n < sizeof buf) ? std::string(buf, n) : std::string();
-}
-
 }  // namespace
 
 void TraceInit() {
@@ -92,8 +79,8 @@ void TraceDeliver(const char* text, size_t length) {
 void LogLine(const std::string& text) {
   if (!LogEnabled()) return;
   const std::string line =
-      LogLineText(NowLocal(), LocaleSeparator(LOCALE_SDATE, '/'), LocaleSeparator(LOCALE_STIME, ':'),
-                  GetCurrentThreadId(), LogMarker(), text);
-  const std::string& path = LogFilePathOnce(OwnExePath());
+      LogLineText(NowLocal(), LocaleDateSeparator(), LocaleTimeSeparator(), GetCurrentThreadId(),
+                  LogMarker(), text);
+  const std::string& path = LogFilePathOnce(ExePath(false));
   if (!path.empty()) AppendTextShared(path.c_str(), line);
 }
