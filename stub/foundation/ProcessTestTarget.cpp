@@ -5,6 +5,9 @@
 //                               titled dialog, plus a hidden untitled helper
 //   process_target hidden [ms]  one hidden untitled window only
 //   process_target none [ms]    no window at all
+//   process_target record FILE  like main; the main window appends every
+//                               message WM_USER+99..WM_USER+101 it receives to
+//                               FILE as "message wParam lParam" lines
 //
 // With [ms] the program ends by itself (exit code 3) after that time.
 // Exit codes: 100000 + wParam * 1000 + lParam  WM_CLOSE at the main window
@@ -20,8 +23,24 @@
 namespace {
 
 const UINT kTargetPing = WM_USER + 5;
+char g_recordFile[MAX_PATH] = "";
+
+void Record(UINT msg, WPARAM w, LPARAM l) {
+  HANDLE f = CreateFileA(g_recordFile, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  char line[96];
+  int n = wsprintfA(line, "%u %u %d\r\n", msg, (unsigned)w, (int)l);
+  DWORD written = 0;
+  WriteFile(f, line, (DWORD)n, &written, nullptr);
+  CloseHandle(f);
+}
 
 LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+  if (g_recordFile[0] && msg >= WM_USER + 99 && msg <= WM_USER + 101) {
+    Record(msg, w, l);
+    return 0;
+  }
   if (msg == WM_CLOSE) ExitProcess(100000 + (UINT)w * 1000 + (UINT)l);
   if (msg == kTargetPing) ExitProcess(300000 + (UINT)w * 1000 + (UINT)l);
   return DefWindowProcA(wnd, msg, w, l);
@@ -52,14 +71,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   const char* mode = cmd ? cmd : "";
   while (*mode == ' ') ++mode;
   const char* blank = std::strchr(mode, ' ');
-  int lifeMs = blank ? std::atoi(blank + 1) : 0;
+  int lifeMs = 0;
+  if (std::strncmp(mode, "record ", 7) == 0) {
+    lstrcpynA(g_recordFile, mode + 7, MAX_PATH);
+  } else if (blank) {
+    lifeMs = std::atoi(blank + 1);
+  }
 
   Register("KvProcMain", MainProc);
   Register("KvProcDialog", DialogProc);
   Register("KvProcHidden", HiddenProc);
   HINSTANCE inst = GetModuleHandleA(nullptr);
   HWND main = nullptr;
-  if (std::strncmp(mode, "main", 4) == 0) {
+  if (std::strncmp(mode, "main", 4) == 0 || g_recordFile[0]) {
     // The hidden helper comes first in creation order, so a choice by order
     // alone would pick it.
     CreateWindowExA(0, "KvProcHidden", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, inst,

@@ -144,16 +144,18 @@ bool WriteText(const std::wstring& path, const std::string& text) {
 
 // Builds `dir`\`name` from the tree's stub with pack.exe: an update-agent
 // package whose agent file name is "agent.exe" (or a plain setup package).
-bool BuildSetup(const std::wstring& dir, const std::wstring& name, bool agent) {
+// `packageLines` go into [package], `sections` after the settings.
+bool BuildSetup(const std::wstring& dir, const std::wstring& name, bool agent,
+                const std::string& packageLines = "", const std::string& sections = "") {
   std::string manifest =
       "[package]\n"
       "file-date = 2024-01-02 03:04:05\n"
-      "update-agent = " + std::string(agent ? "1" : "0") + "\n"
+      "update-agent = " + std::string(agent ? "1" : "0") + "\n" + packageLines +
       "[settings]\n"
       "update-url = http://127.0.0.1:9/\n"
       "info-file = info.ini\n"
       "agent-file = agent.exe\n"
-      "package-token = kv-token\n"
+      "package-token = kv-token\n" + sections +
       "[file]\n"
       "source = payload.txt\n";
   if (!WriteText(dir + L"\\payload.txt", "payload\r\n")) return false;
@@ -240,9 +242,10 @@ TEST(Stub, SecondStartOfTheSameFileEndsWithoutWindow) {
 // second request only.
 class TransientAgent : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start("", ""); }
+  void Start(const std::string& packageLines, const std::string& sections) {
     dir_ = kv::ScratchDir(L"stub-agent");
-    ASSERT_TRUE(BuildSetup(dir_, L"agent.exe", true));
+    ASSERT_TRUE(BuildSetup(dir_, L"agent.exe", true, packageLines, sections));
     ASSERT_TRUE(CopyFileW((dir_ + L"\\agent.exe").c_str(), (dir_ + L"\\X_agent.exe").c_str(),
                           FALSE));
     ASSERT_TRUE(agent_.Start(dir_ + L"\\X_agent.exe"));
@@ -251,6 +254,7 @@ class TransientAgent : public ::testing::Test {
   }
   // Closing twice ends the agent; the first close only sets the abort flag.
   void CloseTwice() {
+    TraceViewer viewer;
     PostMessageA(wnd_, WM_CLOSE, 0, 0);
     kv::Settle(700);
     EXPECT_TRUE(IsWindow(wnd_)) << "the first close is refused";
@@ -260,10 +264,20 @@ class TransientAgent : public ::testing::Test {
     EXPECT_TRUE(agent_.WaitExit(30000, &code)) << "the second close ends the loop";
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(IsWindow(wnd_));
+    kv::Settle(100);
+    std::string trace = viewer.Text();
+    EXPECT_NE(trace.find("- wm_Destroy -\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(std::to_string(agent_.Id()) + " ==== STUB END ====> "), std::string::npos);
   }
   std::wstring dir_;
   kv::Process agent_;
   HWND wnd_ = nullptr;
+};
+
+// Agent packages whose scenarios set options of their own.
+class TransientAgentWithOptions : public TransientAgent {
+ protected:
+  void SetUp() override {}
 };
 
 TEST_F(TransientAgent, LocalMsgRegistersAndNotifies) {
@@ -315,6 +329,105 @@ TEST_F(TransientAgent, PlainAgentForwardsItsRequests) {
   EXPECT_EQ((HWND)notes.Notes()[0].detail, wnd_);
   EXPECT_EQ(notes.Notes()[1].code, 51u);
   CloseTwice();
+}
+
+// With the agent-log option the transient agent writes the shared log
+// "X_agent.log", its lines marked " X ".
+TEST_F(TransientAgentWithOptions, AgentLogOfTheTransientAgent) {
+  Start("agent-log = 1\n", "");
+  CloseTwice();
+  std::wstring logPath = dir_ + L"\\X_agent.log";
+  FILE* f = _wfopen(logPath.c_str(), L"rb");
+  ASSERT_NE(f, nullptr) << "no agent log";
+  std::string log;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) log.append(buf, n);
+  fclose(f);
+  std::string exe = Narrow(dir_ + L"\\X_agent.exe");
+  const char* inOrder[] = {
+      " X === START === ", " X CommandLine=", " X Agent Version=1.0.0.1\r\n",
+      " X DoRunStubWin() --- Start", " X X_ExeIsRunning=FALSE",
+      " X ThisIs_Plain_AutoUpdate_Exe=FALSE", " X ThisIs_X_AutoUpdate_Exe=TRUE",
+      " X CheckTestMode", " X WinMain", " X .. CloseMainWindow() - Start",
+      " X .. DestroyMainWindow() - Start", " X DeleteMySelf", " X DoRunStubWin() --- End",
+      " X === EXIT === ",
+  };
+  size_t at = 0;
+  for (const char* line : inOrder) {
+    size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found;
+  }
+  EXPECT_NE(log.find(" X === START === " + exe + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" X === EXIT === " + exe + "\r\n"), std::string::npos) << log;
+}
+
+// The window of a right-to-left language: caption from "s0", outer size and
+// style, label and activity bar swapped.
+TEST_F(TransientAgentWithOptions, RightToLeftLanguageLayout) {
+  Start("", "[language English]\nCharset = 177\ns0 = Kv RTL Setup\n");
+  EXPECT_EQ(kv::Text(wnd_), L"Kv RTL Setup");
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(wnd_, &r));
+  EXPECT_EQ(r.right - r.left, 492);
+  EXPECT_EQ(r.bottom - r.top, 110);
+  EXPECT_EQ((DWORD)GetWindowLongA(wnd_, GWL_STYLE) & 0x02C80000u, 0x02C80000u);
+  EXPECT_FALSE(IsWindowVisible(wnd_)) << "the agent's window stays hidden";
+
+  struct Found {
+    std::vector<std::pair<std::string, RECT>> children;
+  } found;
+  EnumChildWindows(
+      wnd_,
+      [](HWND child, LPARAM param) -> BOOL {
+        char cls[64] = "";
+        GetClassNameA(child, cls, sizeof cls);
+        RECT rc;
+        GetWindowRect(child, &rc);
+        MapWindowPoints(nullptr, GetParent(child), (POINT*)&rc, 2);
+        reinterpret_cast<Found*>(param)->children.push_back({cls, rc});
+        return TRUE;
+      },
+      (LPARAM)&found);
+  ASSERT_EQ(found.children.size(), 3u);
+  EXPECT_EQ(found.children[0].first, "Static");
+  EXPECT_EQ(found.children[0].second.left, 122);
+  EXPECT_EQ(found.children[0].second.top, 20);
+  EXPECT_EQ(found.children[1].second.left, 70);
+  EXPECT_EQ(found.children[1].second.top, 38);
+  EXPECT_EQ(found.children[2].second.left, 70);
+  EXPECT_EQ(found.children[2].second.top, 20);
+  CloseTwice();
+}
+
+// The plain agent's requests, seen by a recording program that runs from the
+// transient agent's path: "/STOP=" first, then the update-cycle command, and,
+// because no transient agent window existed before, the stop countdown 2.
+TEST(PlainAgent, ForwardsStopAndTestToTheTransientPath) {
+  std::wstring dir = kv::ScratchDir(L"stub-plain");
+  ASSERT_TRUE(BuildSetup(dir, L"agent.exe", true));
+  ASSERT_TRUE(CopyFileW(kv::BinPath(L"process_target.exe").c_str(),
+                        (dir + L"\\X_agent.exe").c_str(), FALSE));
+  std::wstring record = dir + L"\\received.txt";
+  kv::Process target;
+  ASSERT_TRUE(target.Start(dir + L"\\X_agent.exe", L"record " + record));
+  ASSERT_NE(WaitAnyWindow("KvProcMain", target.Id(), 30000), nullptr);
+
+  kv::Process plain;
+  ASSERT_TRUE(plain.Start(dir + L"\\agent.exe", L"/STOP=0 /TEST=5"));
+  DWORD code = 99;
+  ASSERT_TRUE(plain.WaitExit(30000, &code));
+  EXPECT_EQ(code, 0u);
+  kv::Settle(500);
+
+  std::string got;
+  if (FILE* f = _wfopen(record.c_str(), L"rb")) {
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
+    fclose(f);
+  }
+  EXPECT_EQ(got, "1123 0 0\r\n1125 31 5\r\n1123 2 0\r\n");
+  EXPECT_TRUE(target.Running());
 }
 
 }  // namespace
