@@ -1,5 +1,8 @@
 // pack: builds a setup file (a copy of the stub followed by a package) from a
 // manifest. See docs/pack.md.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -8,6 +11,7 @@
 #include "Manifest.h"
 #include "PackBuild.h"
 #include "PackFormat.h"
+#include "PackShow.h"
 
 namespace {
 
@@ -16,7 +20,10 @@ const char kHelp[] =
     "  -o, --output FILE   setup file to write (overrides output)\n"
     "      --stub FILE     stub executable to copy (overrides stub)\n"
     "  -D NAME=VALUE       defines ${NAME} for the manifest and its includes\n"
+    "                      (a relative path that exists is made absolute)\n"
     "      --list          print the parts, files and checksums written\n"
+    "      --show SETUP    print what the stub's reader finds in a setup file\n"
+    "                      (exit 1 when it is damaged)\n"
     "  -h, --help          this text\n"
     "\n"
     "Manifest: lines of key = value under [sections]; # or ; starts a comment;\n"
@@ -43,6 +50,17 @@ const char kHelp[] =
     "Multi-part sets: OUTPUT (or OUTPUT.001), OUTPUT.002, ... each with its\n"
     "own trailer and checksum. Full reference: docs/pack.md.\n";
 
+// A -D value that names an existing file or folder relative to the current
+// folder is made absolute, so `-D BIN=build/win32/bin` means the same from
+// any manifest.
+std::string AbsoluteIfExisting(const std::string& v) {
+  struct stat st;
+  if (v.empty() || IsAbsolutePath(v) || stat(v.c_str(), &st) != 0) return v;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return v;
+  return std::string(cwd) + "/" + v;
+}
+
 int Usage(const char* why) {
   std::fprintf(stderr, "pack: %s\n(pack --help for the manifest reference)\n", why);
   return 1;
@@ -68,6 +86,12 @@ int main(int argc, char** argv) {
       if (!value(output)) return Usage("-o needs a file");
     } else if (a == "--stub") {
       if (!value(stubPath)) return Usage("--stub needs a file");
+    } else if (a == "--show") {
+      std::string path, report;
+      if (!value(path)) return Usage("--show needs a setup file");
+      bool ok = DescribePackage(path, report);
+      std::fputs(report.c_str(), stdout);
+      return ok ? 0 : 1;
     } else if (a == "--list") {
       list = true;
     } else if (a.compare(0, 2, "-D") == 0) {
@@ -75,7 +99,7 @@ int main(int argc, char** argv) {
       if (def.empty() && !value(def)) return Usage("-D needs NAME=VALUE");
       size_t eq = def.find('=');
       if (eq == std::string::npos || eq == 0) return Usage("-D needs NAME=VALUE");
-      vars[def.substr(0, eq)] = def.substr(eq + 1);
+      vars[def.substr(0, eq)] = AbsoluteIfExisting(def.substr(eq + 1));
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str());
     } else if (manifestPath.empty()) {
