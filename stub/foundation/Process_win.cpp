@@ -15,19 +15,6 @@ namespace {
 
 // ---------------------------------------------------------------- libraries
 
-// Loads a library by name from the system directory only: a setup file run
-// from a downloads folder must not pick up a planted DLL of the same name.
-HMODULE LoadSystemLibrary(const char* name) {
-  HMODULE lib = LoadLibraryExA(name, nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
-  if (lib || GetLastError() != ERROR_INVALID_PARAMETER) return lib;
-  // Systems without the search flags: the full path of the system directory.
-  char dir[MAX_PATH];
-  UINT n = GetSystemDirectoryA(dir, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  std::string full = std::string(dir) + "\\" + name;
-  return LoadLibraryA(full.c_str());
-}
-
 typedef BOOL(WINAPI* EnumProcessesFn)(DWORD*, DWORD, DWORD*);
 typedef BOOL(WINAPI* EnumProcessModulesFn)(HANDLE, HMODULE*, DWORD, DWORD*);
 typedef DWORD(WINAPI* GetModuleTextFn)(HANDLE, HMODULE, LPSTR, DWORD);
@@ -46,12 +33,14 @@ Fn Bind(HMODULE lib, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
 }
 
-// Loaded on first use and kept for the life of the process.
+// Loaded on first use, from the system directory only (LoadSystemLibrary),
+// and kept for the life of the process. Systems outside the NT line have no
+// process-status interface: they use the tool-help snapshot.
 const Psapi& PsapiLib() {
   static Psapi p;
   if (!p.loaded) {
     p.loaded = true;
-    if (HMODULE lib = LoadSystemLibrary("PSAPI.dll")) {
+    if (HMODULE lib = IsWinNT() ? LoadSystemLibrary("PSAPI.dll") : nullptr) {
       p.enumProcesses = Bind<EnumProcessesFn>(lib, "EnumProcesses");
       p.enumModules = Bind<EnumProcessModulesFn>(lib, "EnumProcessModules");
       p.fileName = Bind<GetModuleTextFn>(lib, "GetModuleFileNameExA");

@@ -21,12 +21,6 @@ std::string g_exePath, g_commandLine, g_arguments;
 std::string g_className = kInitialClassName;
 bool g_isAgent = false;
 
-std::string ModulePath() {
-  char buf[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  return (n == 0 || n >= sizeof buf) ? std::string() : std::string(buf, n);
-}
-
 bool FileExists(const std::string& path) {
   DWORD attr = GetFileAttributesA(path.c_str());
   return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
@@ -56,7 +50,7 @@ const TGFileInfo& OwnPackage() {
 }
 
 const std::string& OwnExePath() {
-  if (g_exePath.empty()) g_exePath = ModulePath();
+  if (g_exePath.empty()) g_exePath = ExePath(false);
   return g_exePath;
 }
 

@@ -199,8 +199,14 @@ void WinMain_Stub() {
   int64_t sleep = SwitchIntIn(args, "/SleepX=", -1);
   if (sleep >= 0) SetAutoUpdateTimerCount(-sleep);
 
+  // comctl32 is bound by name from the system directory: a static import
+  // would be resolved from the setup file's own folder first, where a
+  // planted copy could wait.
+  typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+  InitFn init = reinterpret_cast<InitFn>(
+      reinterpret_cast<void*>(LoadProc("comctl32.dll", "InitCommonControlsEx")));
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&icc);
+  if (init) init(&icc);
   HINSTANCE inst = GetModuleHandleA(nullptr);
   const std::string cls = MainClassName();
   WNDCLASSA wc = {};
