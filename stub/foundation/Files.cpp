@@ -1,0 +1,59 @@
+// Portable half of Files: chunk rule, names, free-space argument and the
+// self-delete batch text.
+#include "Files.h"
+
+#include "Utils.h"
+
+const char kSelfDeleteBatchName[] = "_DEL_ME_.BAT";
+
+size_t WriteChunkSize(size_t total) {
+  if (total <= kWriteChunkLimit) return total;
+  size_t chunk = total / 10;
+  if (chunk > kWriteChunkLimit) chunk = kWriteChunkLimit;
+  if (chunk <= 1024) chunk = total < 1024 ? total : 1024;
+  return chunk;
+}
+
+size_t WriteInChunks(const char* data, size_t size, ChunkWriter write, void* context) {
+  const size_t chunk = WriteChunkSize(size);
+  size_t done = 0;
+  while (done < size) {
+    const size_t want = size - done < chunk ? size - done : chunk;
+    const size_t took = write(context, data + done, want);
+    if (took == 0) break;
+    done += took < want ? took : want;
+  }
+  return done;
+}
+
+std::string FileBaseName(const std::string& path, bool allExtensions) {
+  std::string name = FileNamePart(path);
+  const size_t dot = allExtensions ? name.find('.') : name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+std::string DriveRootOf(const std::string& path) {
+  if (path.empty()) return std::string();
+  return UpperText(path.substr(0, 1)) + ":\\";
+}
+
+std::string DiskFreeArgument(const std::string& path, bool extendedQuery) {
+  const std::string p = ReplaceChar(path, '/', '\\');
+  if (p.empty()) return std::string();
+  if (!extendedQuery || p.size() < 3) return DriveRootOf(p);
+  const size_t bs = p.find('\\', 3);
+  return bs == std::string::npos ? p : p.substr(0, bs);
+}
+
+std::string SelfDeleteBatchText(const std::string& exePath, const std::string& exeDir,
+                                const std::string& batchPath, bool removeDirectory) {
+  // Inside a batch file "%" starts a variable even between quotes.
+  auto q = [](const std::string& path) { return "\"" + ReplaceAll(path, "%", "%%") + "\""; };
+  std::string text = ":START\r\n";
+  text += "DEL " + q(exePath) + "\r\n";
+  text += "IF exist " + q(exePath) + " GOTO START\r\n";
+  if (removeDirectory) text += "RD " + q(exeDir) + "\r\n";
+  text += "DEL " + q(batchPath) + "\r\n";
+  return text;
+}

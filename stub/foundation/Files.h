@@ -1,0 +1,95 @@
+// File and disk operations shared by the package reader, the extraction, the
+// setup run, the downloads and the update agent.
+//
+// File contents are byte texts (std::string, one character per byte); paths
+// are full paths in the system code page. Every file is opened and closed
+// within one call. Failures come back as empty text, false, 0 or -1; nothing
+// here throws, and nothing deletes outside the folder it was given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------- portable
+// Texts longer than this are written in chunks.
+constexpr size_t kWriteChunkLimit = 1048576;
+// Chunk size for writing `total` bytes: total / 10, at most 1048576 and at
+// least 1024 (or `total` when shorter); texts of at most 1048576 bytes go in
+// one piece.
+size_t WriteChunkSize(size_t total);
+// Writes `size` bytes through `write` (which returns how many bytes it took)
+// in chunks of WriteChunkSize, stopping when a call takes 0 bytes. Returns
+// the bytes written.
+typedef size_t (*ChunkWriter)(void* context, const char* data, size_t size);
+size_t WriteInChunks(const char* data, size_t size, ChunkWriter write, void* context);
+
+// File name without its last extension; with `allExtensions` without
+// everything from its first point. "C:\d\a.b.c" gives "a.b" or "a".
+std::string FileBaseName(const std::string& path, bool allExtensions);
+
+// The directory argument of the free-space query: forward slashes become
+// backslashes; without the extended query, or for paths shorter than 3
+// characters, the drive form ("C:\"); otherwise the path cut before the first
+// backslash from its fourth character on. Empty for an empty path.
+std::string DiskFreeArgument(const std::string& path, bool extendedQuery);
+// First character in upper case followed by ":\" ("" for an empty path).
+std::string DriveRootOf(const std::string& path);
+
+// Name of the self-delete batch in the temporary folder.
+extern const char kSelfDeleteBatchName[];  // "_DEL_ME_.BAT"
+// The batch that deletes `exePath` once the program has ended, optionally its
+// folder `exeDir`, and finally itself (`batchPath`). Every path is quoted, and
+// "%" is doubled so that a folder name holding "%" is not expanded by the
+// command interpreter. Lines end with CR LF.
+std::string SelfDeleteBatchText(const std::string& exePath, const std::string& exeDir,
+                                const std::string& batchPath, bool removeDirectory);
+
+#ifdef _WIN32
+// ---------------------------------------------------------------- Win32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// Moves the position of an open file (origin FILE_BEGIN, FILE_CURRENT or
+// FILE_END); returns the new position, -1 on failure.
+int64_t SeekFile(HANDLE file, DWORD origin, int64_t offset);
+// Size reported by a directory search for `path`; 0 when nothing is found.
+int64_t FileSizeByName(const std::string& path);
+// Size of an open file; -1 on failure.
+int64_t FileSizeOf(HANDLE file);
+// Up to `maxLength` bytes (0: up to the end) from `offset`; empty when the
+// file is missing, the offset is negative or not before the end, or fewer
+// bytes arrive than expected (all or nothing).
+std::string ReadFilePart(const std::string& path, int64_t maxLength, int64_t offset);
+// Creates (or empties) the file, or with `append` adds to its end, writing
+// long texts in chunks; sets the last-write time from the DOS date-time
+// `fileDate` (local time; 0 leaves it) when every byte was written. True when
+// every byte was written.
+bool WriteFileData(const std::string& path, const std::string& data, uint32_t fileDate,
+                   bool append);
+// Adds to the end of the file (created when missing) in one write; sets a
+// non-zero file date whether or not the write was complete.
+bool AppendFileData(const std::string& path, const std::string& data, uint32_t fileDate);
+// Bytes available to the caller on the disk of `path`; -1 when the disk
+// cannot be queried.
+double DiskFreeBytes(const std::string& path);
+// Deletes the files matching `mask` (read-only, hidden and system ones too;
+// with `clearAttributes` their attributes are reset first). Single failures
+// are skipped. True when at least one file matched.
+bool DeleteFiles(const std::string& mask, bool clearAttributes);
+// Deletes the folder with everything in it. A link (junction or symbolic
+// link) found inside is removed as a link and never entered, so the files it
+// points at survive; a folder that is itself a link is only unlinked. True
+// when the folder existed before and does not exist afterwards.
+bool DeleteTree(const std::string& directory, bool clearAttributes);
+// Writes the self-delete batch into the temporary folder, makes the
+// temporary folder the current one and starts the batch hidden. The program
+// must end right after. True when the batch was started.
+bool ScheduleSelfDelete(bool removeDirectory);
+// Ejects the medium of the CD drive named by the first character of `drive`;
+// false for anything that is not a CD drive (without opening a device or
+// writing trace lines) and on every failure.
+bool EjectCD(const std::string& drive);
+#endif

@@ -1,0 +1,116 @@
+#include "Files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using std::string;
+
+TEST(Files, ChunkRule) {
+  struct Case {
+    size_t total, chunk;
+  } cases[] = {
+      {0, 0},
+      {1000, 1000},
+      {1048576, 1048576},           // up to 1 MB in one piece
+      {1048577, 104857},            // a tenth
+      {5 * 1048576, 524288},        // 5 MB: ten chunks
+      {10 * 1048576, 1048576},
+      {100 * 1048576, 1048576},     // capped at 1 MB
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.chunk, WriteChunkSize(c.total)) << c.total;
+}
+
+namespace {
+struct Recorder {
+  std::vector<size_t> calls;
+  size_t stopAfter = SIZE_MAX;  // calls that take bytes before one takes none
+  size_t takeAtMost = SIZE_MAX;
+};
+size_t Record(void* context, const char*, size_t size) {
+  Recorder* r = static_cast<Recorder*>(context);
+  r->calls.push_back(size);
+  if (r->calls.size() > r->stopAfter) return 0;
+  return size < r->takeAtMost ? size : r->takeAtMost;
+}
+}  // namespace
+
+TEST(Files, WriteInChunks) {
+  const string data(5 * 1048576, 'x');
+  Recorder all;
+  EXPECT_EQ(data.size(), WriteInChunks(data.data(), data.size(), Record, &all));
+  EXPECT_EQ(std::vector<size_t>(10, 524288), all.calls);
+
+  Recorder stops;
+  stops.stopAfter = 3;  // the fourth write takes nothing: no endless loop
+  EXPECT_EQ(3u * 524288, WriteInChunks(data.data(), data.size(), Record, &stops));
+  EXPECT_EQ(4u, stops.calls.size());
+
+  Recorder partial;  // short writes continue where they stopped
+  partial.takeAtMost = 300000;
+  EXPECT_EQ(data.size(), WriteInChunks(data.data(), data.size(), Record, &partial));
+  EXPECT_EQ(18u, partial.calls.size());
+
+  Recorder small;
+  EXPECT_EQ(10u, WriteInChunks("0123456789", 10, Record, &small));
+  EXPECT_EQ(std::vector<size_t>{10}, small.calls);
+  Recorder none;
+  EXPECT_EQ(0u, WriteInChunks("", 0, Record, &none));
+  EXPECT_TRUE(none.calls.empty());
+}
+
+TEST(Files, BaseNames) {
+  struct Case {
+    string path;
+    bool all;
+    string base;
+  } cases[] = {
+      {"C:\\d\\a.b.c", false, "a.b"}, {"C:\\d\\a.b.c", true, "a"},
+      {"C:\\d.x\\name", false, "name"}, {"setup.exe", false, "setup"},
+      {"C:\\d\\.hidden", false, ""},  {"C:\\d\\", false, ""},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.base, FileBaseName(c.path, c.all)) << c.path;
+}
+
+TEST(Files, DiskFreeArgument) {
+  struct Case {
+    string path;
+    bool extended;
+    string arg;
+  } cases[] = {
+      {"C:\\dir\\sub\\file", true, "C:\\dir"},
+      {"c:/dir/sub", true, "c:\\dir"},
+      {"C:\\dir", true, "C:\\dir"},
+      {"C:\\", true, "C:\\"},
+      {"d:", true, "D:\\"},  // shorter than 3
+      {"d:\\dir\\sub", false, "D:\\"},
+      {"", true, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.arg, DiskFreeArgument(c.path, c.extended)) << c.path;
+  EXPECT_EQ("Q:\\", DriveRootOf("q"));
+}
+
+TEST(Files, SelfDeleteBatch) {
+  const string exe = "C:\\Program Files\\My App\\X_agent.exe";
+  const string dir = "C:\\Program Files\\My App";
+  const string bat = "C:\\Temp Dir\\_DEL_ME_.BAT";
+  EXPECT_EQ(
+      ":START\r\n"
+      "DEL \"C:\\Program Files\\My App\\X_agent.exe\"\r\n"
+      "IF exist \"C:\\Program Files\\My App\\X_agent.exe\" GOTO START\r\n"
+      "DEL \"C:\\Temp Dir\\_DEL_ME_.BAT\"\r\n",
+      SelfDeleteBatchText(exe, dir, bat, false));
+  EXPECT_EQ(
+      ":START\r\n"
+      "DEL \"C:\\Program Files\\My App\\X_agent.exe\"\r\n"
+      "IF exist \"C:\\Program Files\\My App\\X_agent.exe\" GOTO START\r\n"
+      "RD \"C:\\Program Files\\My App\"\r\n"
+      "DEL \"C:\\Temp Dir\\_DEL_ME_.BAT\"\r\n",
+      SelfDeleteBatchText(exe, dir, bat, true));
+  // "%" would start a variable: doubled, it stands for itself.
+  EXPECT_EQ(":START\r\nDEL \"C:\\100%%\\a.exe\"\r\nIF exist \"C:\\100%%\\a.exe\" GOTO START\r\nDEL \"b\"\r\n",
+            SelfDeleteBatchText("C:\\100%\\a.exe", "C:\\100%", "b", false));
+}

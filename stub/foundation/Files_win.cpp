@@ -1,0 +1,309 @@
+// Win32 half of Files.
+#include <windows.h>
+#include <winioctl.h>
+
+#include "Files.h"
+#include "Utils.h"
+#include "ZDebug.h"
+
+namespace {
+
+// Closes a file or device handle on every path out.
+class THandle {
+ public:
+  explicit THandle(HANDLE h) : h_(h) {}
+  ~THandle() {
+    if (Valid()) CloseHandle(h_);
+  }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE Get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+// Closes a directory search on every path out.
+class TFind {
+ public:
+  TFind(const std::string& mask, WIN32_FIND_DATAA& data)
+      : h_(FindFirstFileA(mask.c_str(), &data)) {}
+  ~TFind() {
+    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+  }
+  TFind(const TFind&) = delete;
+  TFind& operator=(const TFind&) = delete;
+  bool Found() const { return h_ != INVALID_HANDLE_VALUE; }
+  bool Next(WIN32_FIND_DATAA& data) { return FindNextFileA(h_, &data) != FALSE; }
+
+ private:
+  HANDLE h_;
+};
+
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// ReadFile/WriteFile take 32-bit counts; larger pieces go in slices.
+const size_t kIoSlice = 64u << 20;
+
+// A path with a NUL inside would silently name a shorter path (the text up to
+// the NUL) in every system call: refuse it instead.
+bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+bool FileExists(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+size_t HandleWriter(void* context, const char* data, size_t size) {
+  DWORD written = 0;
+  const DWORD want = static_cast<DWORD>(size < kIoSlice ? size : kIoSlice);
+  if (!WriteFile(static_cast<HANDLE>(context), data, want, &written, nullptr)) return 0;
+  return written;
+}
+
+// Writes everything in one WriteFile call where the size allows.
+size_t WriteWhole(HANDLE h, const std::string& data) {
+  if (data.empty()) return 0;
+  size_t done = 0;
+  while (done < data.size()) {
+    const size_t took = HandleWriter(h, data.data() + done, data.size() - done);
+    if (took == 0) break;
+    done += took;
+  }
+  return done;
+}
+
+void SetDosDate(HANDLE h, uint32_t fileDate) {
+  FILETIME local, utc;
+  if (DosDateTimeToFileTime(HIWORD(fileDate), LOWORD(fileDate), &local) &&
+      LocalFileTimeToFileTime(&local, &utc))
+    SetFileTime(h, nullptr, nullptr, &utc);
+}
+
+HANDLE OpenForAppend(const std::string& path) {
+  // OPEN_ALWAYS opens an existing file or creates a missing one in one step.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) SetFilePointer(h, 0, nullptr, FILE_END);
+  return h;
+}
+
+// Removes a link (junction or directory symbolic link) without touching what
+// it points to. RemoveDirectory removes the link itself on Windows; opening
+// the link with FILE_FLAG_OPEN_REPARSE_POINT for delete-on-close is the
+// second way. Neither enters the target.
+void RemoveLink(const std::string& path) {
+  if (RemoveDirectoryA(path.c_str())) return;
+  HANDLE h = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT |
+                             FILE_FLAG_DELETE_ON_CLOSE,
+                         nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+int g_extendedFree = -1;  // -1: not looked up yet
+
+}  // namespace
+
+int64_t SeekFile(HANDLE file, DWORD origin, int64_t offset) {
+  LARGE_INTEGER distance, position;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(file, distance, &position, origin)) return -1;
+  return position.QuadPart;
+}
+
+int64_t FileSizeByName(const std::string& path) {
+  if (HasNul(path)) return 0;
+  WIN32_FIND_DATAA data;
+  TFind find(path, data);
+  if (!find.Found()) return 0;
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+int64_t FileSizeOf(HANDLE file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
+}
+
+std::string ReadFilePart(const std::string& path, int64_t maxLength, int64_t offset) {
+  if (HasNul(path) || !FileExists(path)) return std::string();
+  THandle h(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return std::string();
+  const int64_t size = FileSizeOf(h.Get());
+  int64_t length = size - offset;
+  if (maxLength != 0 && length > maxLength) length = maxLength;
+  if (size < 0 || offset < 0 || offset >= size || length <= 0) return std::string();
+  // A length that cannot be held in memory is a failed read, not an abort.
+  if (static_cast<uint64_t>(length) > static_cast<uint64_t>(SIZE_MAX / 4)) return std::string();
+  if (SeekFile(h.Get(), FILE_BEGIN, offset) != offset) return std::string();
+  std::string data(static_cast<size_t>(length), '\0');
+  size_t done = 0;
+  while (done < data.size()) {
+    const size_t want = data.size() - done < kIoSlice ? data.size() - done : kIoSlice;
+    DWORD got = 0;
+    if (!ReadFile(h.Get(), &data[done], static_cast<DWORD>(want), &got, nullptr) || got == 0)
+      return std::string();
+    done += got;
+  }
+  return data;
+}
+
+bool WriteFileData(const std::string& path, const std::string& data, uint32_t fileDate,
+                   bool append) {
+  if (HasNul(path)) return false;
+  THandle h(append ? OpenForAppend(path)
+                   : CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return false;
+  const size_t written =
+      data.empty() ? 0 : WriteInChunks(data.data(), data.size(), HandleWriter, h.Get());
+  const bool complete = written == data.size();
+  if (complete && fileDate != 0) SetDosDate(h.Get(), fileDate);
+  return complete;
+}
+
+bool AppendFileData(const std::string& path, const std::string& data, uint32_t fileDate) {
+  if (HasNul(path)) return false;
+  THandle h(OpenForAppend(path));
+  if (!h.Valid()) return false;
+  const bool complete = WriteWhole(h.Get(), data) == data.size();
+  if (fileDate != 0) SetDosDate(h.Get(), fileDate);
+  return complete;
+}
+
+double DiskFreeBytes(const std::string& path) {
+  if (HasNul(path)) return -1;
+  typedef BOOL(WINAPI * FreeExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+  if (g_extendedFree < 0) {
+    HMODULE lib = nullptr;
+    g_extendedFree = LoadProc("kernel32.dll", "GetDiskFreeSpaceExA", lib) ? 1 : 0;
+    if (lib) FreeLibrary(lib);
+  }
+  // Drives without a medium must fail quietly, not ask the user.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  double result = -1;
+  const std::string arg = DiskFreeArgument(path, g_extendedFree == 1);
+  const char* argp = arg.empty() ? nullptr : arg.c_str();
+  if (g_extendedFree == 1) {
+    const FreeExFn freeEx = reinterpret_cast<FreeExFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+    ULARGE_INTEGER avail, total, freeBytes;
+    BOOL ok = freeEx && freeEx(argp, &avail, &total, &freeBytes);
+    if (!ok && freeEx && !path.empty())
+      ok = freeEx(DriveRootOf(ReplaceChar(path, '/', '\\')).c_str(), &avail, &total, &freeBytes);
+    if (ok) result = static_cast<double>(avail.QuadPart);
+  } else {
+    DWORD sectors = 0, bytes = 0, freeClusters = 0, clusters = 0;
+    if (GetDiskFreeSpaceA(argp, &sectors, &bytes, &freeClusters, &clusters))
+      result = static_cast<double>(sectors) * bytes * freeClusters;
+  }
+  SetErrorMode(oldMode);
+  return result;
+}
+
+bool DeleteFiles(const std::string& mask, bool clearAttributes) {
+  if (HasNul(mask)) return false;
+  WIN32_FIND_DATAA data;
+  TFind find(mask, data);
+  if (!find.Found()) return false;
+  const std::string dir = AdjustTrailingBackslash(DirPart(mask), !DirPart(mask).empty());
+  bool matched = false;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    matched = true;
+    const std::string path = dir + data.cFileName;
+    // Attributes set through a link would land on its target.
+    if (clearAttributes && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+  } while (find.Next(data));
+  return matched;
+}
+
+bool DeleteTree(const std::string& directory, bool clearAttributes) {
+  if (directory.empty() || HasNul(directory)) return false;
+  const std::string dir = StripTrailingBackslash(directory);
+  int count = DirectoryExists(dir) ? 1 : 0;
+  const DWORD attr = GetFileAttributesA(dir.c_str());
+  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    RemoveLink(dir);  // a link given as the tree: unlink, never enter
+  } else {
+    DeleteFiles(dir + "\\*.*", clearAttributes);
+    WIN32_FIND_DATAA data;
+    {
+      TFind find(dir + "\\*.*", data);
+      if (find.Found()) {
+        do {
+          if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+          const std::string name = data.cFileName;
+          if (name == "." || name == "..") continue;
+          const std::string sub = dir + "\\" + name;
+          if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            RemoveLink(sub);
+          } else {
+            DeleteTree(sub, clearAttributes);
+            RemoveDirectoryA(sub.c_str());
+          }
+        } while (find.Next(data));
+      }
+    }
+    RemoveDirectoryA(dir.c_str());
+  }
+  if (!DirectoryExists(dir)) ++count;
+  return count == 2;
+}
+
+bool ScheduleSelfDelete(bool removeDirectory) {
+  const std::string batch = TempDir(true) + kSelfDeleteBatchName;
+  std::string text = SelfDeleteBatchText(ExePath(false), ExeDir(false), batch, removeDirectory);
+  // The command interpreter reads batch files in the OEM code page; paths
+  // with letters outside ASCII would otherwise name other files.
+  if (!text.empty()) CharToOemBuffA(&text[0], &text[0], static_cast<DWORD>(text.size()));
+  // The batch must not keep the program's folder in use.
+  SetCurrentDirectoryA(TempDir(false).c_str());
+  if (!WriteFileData(batch, text, 0, false)) return false;
+  // The interpreter is taken from the system folder, not searched for.
+  const std::string cmd = SystemDir(true) + "cmd.exe";
+  std::string line = "cmd.exe /d /c \"\"" + batch + "\"\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(cmd.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+bool EjectCD(const std::string& drive) {
+  if (drive.empty()) return false;
+  const std::string letter = UpperText(drive.substr(0, 1));
+  if (letter[0] < 'A' || letter[0] > 'Z') return false;
+  if (GetDriveTypeA((letter + ":\\").c_str()) != DRIVE_CDROM) return false;
+  const std::string device = "\\\\.\\" + letter + ":";
+  HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  TraceOut << "EjectCD-2: " << device << " " << static_cast<long long>(reinterpret_cast<intptr_t>(h));
+  WriteLine();
+  if (h == INVALID_HANDLE_VALUE) {
+    h = CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    TraceOut << "EjectCD-3: " << device << " " << static_cast<long long>(reinterpret_cast<intptr_t>(h));
+    WriteLine();
+  }
+  THandle device_handle(h);
+  if (!device_handle.Valid()) return false;
+  DWORD returned = 0;
+  return DeviceIoControl(h, IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned, nullptr) !=
+         FALSE;
+}
