@@ -7,24 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "Utils.h"
 #include "ZMsgBox.h"
 
 namespace {
 
 // ---------------------------------------------------------------- helpers
 
-std::string UpperCp(const std::string& text) {
-  std::string out = text;
-  if (!out.empty()) CharUpperBuffA(&out[0], static_cast<DWORD>(out.size()));
-  return out;
-}
+char UpperChar(char c) { return UpperText(std::string(1, c))[0]; }
 
-char UpperChar(char c) {
-  std::string s(1, c);
-  return UpperCp(s)[0];
-}
-
-int PointsToPixels(int points) {
+// Screen resolution, read once: the message font is sized in points.
+int MessagePixels(int points) {
   static int dpi = 0;
   if (dpi == 0) {
     HDC dc = GetDC(nullptr);
@@ -32,23 +25,15 @@ int PointsToPixels(int points) {
     if (dc) ReleaseDC(nullptr, dc);
     if (dpi <= 0) dpi = 96;
   }
-  return MulDiv(points, dpi, 72);
+  return PointsToPixelsAt(points, dpi);
 }
 
-void CenterInWorkArea(int width, int height, int& left, int& top) {
+void CenterBox(int width, int height, int& left, int& top) {
   RECT area;
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
     SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  left = area.left + (area.right - area.left - width) / 2;
-  top = area.top + (area.bottom - area.top - height) / 2;
-}
-
-long long PerfMs() {
-  static LARGE_INTEGER freq = {};
-  if (freq.QuadPart == 0) QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<long long>((now.QuadPart * 1000 + freq.QuadPart / 2) / freq.QuadPart);
+  CenterInArea(area.left, area.top, area.right - area.left, area.bottom - area.top, width,
+               height, left, top);
 }
 
 // The rich-edit library, loaded from the system directory only: a setup file
@@ -319,7 +304,7 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
   const bool rtl = charset == 177 || charset == 178;
 
   std::string text = textIn;
-  if (owner == 0) text = WithCaptionHeader(text, caption, UpperCp);
+  if (owner == 0) text = WithCaptionHeader(text, caption, UpperText);
 
   g_box = Box();
   g_box.icon = kIcons[static_cast<int>(kind)];
@@ -330,7 +315,7 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
   if (g_box.remembered) EnableWindow(g_box.remembered, FALSE);
   LoadRichEdit();
 
-  g_box.font = CreateFontA(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+  g_box.font = CreateFontA(-MessagePixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                            FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
                            g_font.face.c_str());
@@ -368,7 +353,12 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
       LayoutMessageWindow(w, h, GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME),
                           GetSystemMetrics(SM_CYCAPTION));
   int left, top;
-  CenterInWorkArea(layout.windowWidth, layout.windowHeight, left, top);
+  CenterBox(layout.windowWidth, layout.windowHeight, left, top);
+  // Developers see this question beside the window it is about.
+  if (DeveloperMode() && textIn.find("Do you want to store the new Entry in") != std::string::npos) {
+    left += 150;
+    top += 150;
+  }
   SetWindowPos(g_box.wnd, nullptr, left, top, layout.windowWidth, layout.windowHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client;
@@ -477,8 +467,8 @@ void PumpMessages(int ms) {
 
 void WaitPumping(int ms) {
   const int step = WaitStep(ms);
-  const long long start = PerfMs();
+  const int64_t start = PerfMilliseconds();
   do {
     PumpMessages(step);
-  } while (PerfMs() - start < ms);
+  } while (PerfMilliseconds() - start < ms);
 }

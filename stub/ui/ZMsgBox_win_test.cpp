@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Utils.h"
 #include "ZMsgBox.h"
 
 namespace {
@@ -478,6 +479,33 @@ TEST(WaitPumping, DispatchesAndWaits) {
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(3u, m.wParam);
   DestroyWindow(main);
+}
+
+// With the developer switch on, the question about storing an entry moves
+// 150 pixels right and down; other texts stay centred.
+TEST(MsgBox, DeveloperOffsetForTheStoreQuestion) {
+  const std::string question = "Do you want to store the new Entry in the list?";
+  auto placeOf = [](const std::string& text) {
+    RECT rc = {};
+    WithBox([&] { AttentionBox(1, text); return 0; },
+            [&](HWND box) {
+              if (box) GetWindowRect(box, &rc);
+              Key(box, VK_RETURN);
+            });
+    return rc;
+  };
+  SetEnvReader([](const char* name) -> const char* {
+    return std::string(name) == "DVX" ? "746" : nullptr;
+  });
+  ResetDeveloperMode();
+  const RECT moved = placeOf(question);
+  const RECT plain = placeOf("Do you want to store the new entry in the list?");
+  SetEnvReader(nullptr);
+  ResetDeveloperMode();
+  const RECT normal = placeOf(question);
+  EXPECT_EQ(normal.left + 150, moved.left);
+  EXPECT_EQ(normal.top + 150, moved.top);
+  EXPECT_EQ(normal.left, plain.left);  // the test is case-sensitive
 }
 
 TEST(MsgBox, QuestionScreenshotEnglish) {
