@@ -18,9 +18,9 @@ constexpr COLORREF D = ui::kDefault;
 
 // One row of the " Исходные данные" group: caption, value, unit.
 #define ROW(y, caption, color, id, unit)                                    \
-  {Kind::Label, -1, 26, y, 180, 20, caption, Font::Bold10, color},          \
-      {Kind::Label, id, 210, y, 100, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT}, \
-      {Kind::Label, -1, 318, y, 40, 20, unit}
+  {Kind::Label, -1, 26, y, 205, 20, caption, Font::Bold10, color},          \
+      {Kind::Label, id, 232, y, 84, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT}, \
+      {Kind::Label, -1, 322, y, 40, 20, unit}
 // One row of the yield group: formula caption, unit, theoretical, real.
 #define YIELD(y, caption, unit, theory, real)                                    \
   {Kind::Formula, -1, 420, y, 175, 22, caption, Font::Bold10},                   \

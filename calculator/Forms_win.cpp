@@ -240,7 +240,12 @@ void CreateControls(HWND form, const FormDef* def) {
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_VISIBLE | c.style, ex = 0;
     switch (c.kind) {
-      case Kind::Label: cls = L"STATIC"; style |= SS_NOPREFIX; break;
+      case Kind::Label:
+        cls = L"STATIC";
+        style |= SS_NOPREFIX;
+        // A caption too long for its box is cut, never wrapped onto a hidden line.
+        if ((c.style & SS_TYPEMASK) == 0) style |= SS_LEFTNOWORDWRAP;
+        break;
       case Kind::Formula: cls = L"STATIC"; style |= SS_OWNERDRAW; break;
       case Kind::Edit:
       case Kind::Numeric:

@@ -16,14 +16,14 @@ const int kFields[4] = {F::Edit1, F::Edit2, F::Edit3, F::Edit4};
 
 // The fields start with the delivered values, which stay when the file is missing.
 const Ctl kCtls[] = {
-    {Kind::Label, -1, 18, 22, 175, 20, L"Объем куба:", Font::Bold10},
-    {Kind::Numeric, F::Edit1, 195, 19, 95, 22, L"40"},
-    {Kind::Label, -1, 18, 54, 175, 20, L"Объем воды:", Font::Bold10},
-    {Kind::Numeric, F::Edit2, 195, 51, 95, 22, L"4"},
-    {Kind::Label, -1, 18, 86, 175, 20, L"Сухих дрожжей:", Font::Bold10},
-    {Kind::Numeric, F::Edit3, 195, 83, 95, 22, L"2.74"},
-    {Kind::Label, -1, 18, 118, 175, 20, L"Пресованных дрожжей:", Font::Bold10},
-    {Kind::Numeric, F::Edit4, 195, 115, 95, 22, L"15"},
+    {Kind::Label, -1, 18, 22, 188, 20, L"Объем куба:", Font::Bold10},
+    {Kind::Numeric, F::Edit1, 208, 19, 85, 22, L"40"},
+    {Kind::Label, -1, 18, 54, 188, 20, L"Объем воды:", Font::Bold10},
+    {Kind::Numeric, F::Edit2, 208, 51, 85, 22, L"4"},
+    {Kind::Label, -1, 18, 86, 188, 20, L"Сухих дрожжей:", Font::Bold10},
+    {Kind::Numeric, F::Edit3, 208, 83, 85, 22, L"2.74"},
+    {Kind::Label, -1, 18, 118, 188, 20, L"Пресованных дрожжей:", Font::Bold10},
+    {Kind::Numeric, F::Edit4, 208, 115, 85, 22, L"15"},
     {Kind::Button, F::Button1, 65, 162, 85, 28, L"Сохранить"},
     {Kind::Button, F::Button2, 165, 162, 85, 28, L"Отменить"},
     {Kind::Panel, -1, 8, 8, 299, 144, nullptr},

@@ -122,7 +122,6 @@ TEST_F(CalcWash, SettingsWindowsShowTheFileAndSaveTextsUnchanged) {
 
   // The next calculation reads the file again: kolvo3 empty stops it after
   // dry yeast with the conversion error for an empty text.
-  Press(sugar, S::Edit1);  // no-op command, lets the window settle
   kv::ClickId(sugar, S::Button3);
   EXPECT_EQ(AnswerBox(calc_.Pid()).text, L"'' is not a valid floating point value");
   ExpectLabels(sugar, {{S::Label14, L"4500"}, {S::Label16, L"20"}, {S::Label17, L"0"}});
