@@ -1,0 +1,366 @@
+// Extraction walked over packages built by the package builder, with a host
+// that keeps the extracted files in memory and records what the user sees.
+#include "UnPack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "PackBuild.h"
+#include "PackFormat.h"
+
+namespace {
+
+std::map<std::string, std::string> g_sources;
+
+bool LoadFromMap(const TManifestFile& f, const std::string& defaultDate, TSourceFile& out,
+                 std::string& error) {
+  auto it = g_sources.find(f.Source);
+  if (it == g_sources.end()) {
+    error = "no source " + f.Source;
+    return false;
+  }
+  out.Content = it->second;
+  out.DosDate = DosDateOfText(f.Date.empty() ? defaultDate : f.Date);
+  return true;
+}
+
+std::string FakeStub() {
+  std::string s(2048, '\0');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = char(i * 31 + 7);
+  s[0] = 'M';
+  s[1] = 'Z';
+  for (size_t i = 64; i < 256; ++i) s[i] = 0;
+  s[256] = 'P';
+  s[257] = 'E';
+  return s;
+}
+
+std::string Noise(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245 + 12345;
+    s[i] = char(seed >> 16);
+  }
+  return s;
+}
+
+TManifestFile File(const std::string& name, bool start = false, const std::string& args = "") {
+  TManifestFile f;
+  f.Source = name;
+  f.Name = name;
+  f.Start = start;
+  f.Args = args;
+  return f;
+}
+
+class FakeHost : public TExtractHost {
+ public:
+  std::map<std::string, std::string> files;  // written by extraction
+  std::map<std::string, uint32_t> dates;
+  std::vector<std::string> events;           // reset/step/prompt/eject, in order
+  std::vector<std::string> errors, prompts, traces;
+  std::vector<bool> answers;                 // disk prompt answers, in turn
+  std::string failPrefix;                    // writes to names starting here fail
+  // A part that "arrives" when the user answers the prompt for it.
+  std::map<std::string, std::string> partsOnNextDisk;
+
+  void Pump() override {}
+  void Wait(int) override {}
+  int64_t NowMs() override { return 0; }
+  bool FileExists(const std::string& path) override {
+    if (files.count(path)) return true;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+  }
+  int64_t FileSize(const std::string& path) override {
+    return files.count(path) ? (int64_t)files[path].size() : 0;
+  }
+  bool MakeFolder(const std::string&, std::string&) override { return true; }
+  bool AppendFile(const std::string& path, const std::string& data, uint32_t date) override {
+    std::string name = path.substr(path.rfind('\\') + 1);
+    if (!failPrefix.empty() && name.compare(0, failPrefix.size(), failPrefix) == 0) return false;
+    files[path] += data;
+    if (date) dates[path] = date;
+    return true;
+  }
+  bool WriteWholeFile(const std::string& path, const std::string& data, uint32_t date) override {
+    files[path] = data;
+    dates[path] = date;
+    return true;
+  }
+  uint32_t FileDosDate(const std::string&) override { return 0x5A5A1234; }
+  double DiskFree(const std::string&) override { return 1e9; }
+  std::string LastErrorText() override { return "Access is denied"; }
+  void ErrorBox(const std::string& text) override { errors.push_back(text); }
+  bool ConfirmOkCancel(const std::string& text, const std::string& caption, int,
+                       const std::string&) override {
+    prompts.push_back(caption + ": " + text);
+    events.push_back("prompt");
+    bool ok = answers.empty() ? false : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    if (ok) {
+      for (auto& p : partsOnNextDisk) {
+        std::ofstream(p.first, std::ios::binary) << p.second;
+      }
+      partsOnNextDisk.clear();
+    }
+    return ok;
+  }
+  void SuppressAutoPlay() override {}
+  void EjectCD(const std::string&) override { events.push_back("eject"); }
+  void ProgressReset(int64_t total) override { events.push_back("reset " + std::to_string(total)); }
+  void ProgressStep() override { events.push_back("step"); }
+  void Trace(const std::string& line) override { traces.push_back(line); }
+};
+
+class UnPackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_sources.clear();
+    ResetExtractFailures();
+    dir = ::testing::TempDir() + "unpack_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  void TearDown() override {
+    for (const auto& p : written) std::remove(p.c_str());
+  }
+  // Builds the manifest and writes its parts beside `dir`; returns the path
+  // of the first part.
+  std::string Write(const TManifest& m) {
+    std::vector<TPart> parts;
+    TBuildReport report;
+    std::string error;
+    EXPECT_TRUE(BuildPackage(m, FakeStub(), parts, report, error, LoadFromMap)) << error;
+    std::string out = dir + "-setup.exe";
+    for (const auto& p : parts) {
+      std::ofstream(out + p.Suffix, std::ios::binary) << p.Bytes;
+      written.push_back(out + p.Suffix);
+    }
+    return parts.empty() ? out : out + parts[0].Suffix;
+  }
+  TExtractRequest Request(const std::string& package) {
+    TExtractRequest rq;
+    rq.PackagePath = package;
+    rq.TargetFolder = "T:\\SETUP_1";
+    rq.PromptCaption = "Attention";
+    rq.PromptText = "Please insert <B>DISK #<disk_num></B>";
+    return rq;
+  }
+  std::string dir;
+  std::vector<std::string> written;
+};
+
+TManifest ThreeFiles() {
+  TManifest m;
+  m.FileDate = "2026-12-16 10:20:30";
+  m.RecordSize = 4096;
+  g_sources["kolvar.exe"] = Noise(10000, 1);  // three records
+  g_sources["example.ini"] = "[Options]\r\nSugar=1.0\r\n";
+  g_sources["Engine.exe"] = std::string(5000, 'E');
+  m.Files = {File("kolvar.exe"), File("example.ini"), File("Engine.exe", true, "/LANG=ru")};
+  return m;
+}
+
+TEST_F(UnPackTest, WritesEveryFileWithOneStepPerFile) {
+  FakeHost host;
+  TExtractResult r = ExtractPackage(Request(Write(ThreeFiles())), host);
+  EXPECT_TRUE(r.ChecksPassed);
+  EXPECT_EQ(r.EngineEntry, "Engine.exe*/LANG=ru");
+  EXPECT_EQ(host.files["T:\\SETUP_1\\kolvar.exe"], g_sources["kolvar.exe"]);
+  EXPECT_EQ(host.files["T:\\SETUP_1\\example.ini"], g_sources["example.ini"]);
+  EXPECT_EQ(host.files["T:\\SETUP_1\\Engine.exe"], g_sources["Engine.exe"]);
+  EXPECT_EQ(host.dates["T:\\SETUP_1\\example.ini"], DosDateOfText("2026-12-16 10:20:30"));
+  EXPECT_EQ(host.events, (std::vector<std::string>{"reset 0", "reset 3", "step", "step", "step"}));
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(host.traces.front(), "FileInfo.FilesCount=3");
+}
+
+TEST_F(UnPackTest, StoredRecordsAreNotInflated) {
+  TManifest m = ThreeFiles();
+  m.Compression = 0;
+  FakeHost host;
+  TExtractResult r = ExtractPackage(Request(Write(m)), host);
+  EXPECT_TRUE(r.ChecksPassed);
+  EXPECT_EQ(host.files["T:\\SETUP_1\\kolvar.exe"], g_sources["kolvar.exe"]);
+}
+
+TEST_F(UnPackTest, DamagedPackageWritesNothing) {
+  std::string path = Write(ThreeFiles());
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  bytes[bytes.size() / 2] ^= 0x40;
+  std::ofstream(path, std::ios::binary) << bytes;
+  FakeHost host;
+  TExtractResult r = ExtractPackage(Request(path), host);
+  EXPECT_FALSE(r.ChecksPassed);
+  EXPECT_EQ(r.EngineEntry, "");
+  EXPECT_TRUE(host.files.empty());
+
+  FakeHost none;
+  r = ExtractPackage(Request(dir + "-missing.exe"), none);
+  EXPECT_FALSE(r.ChecksPassed);
+  EXPECT_TRUE(none.files.empty());
+  EXPECT_TRUE(none.prompts.empty());
+}
+
+TEST_F(UnPackTest, HostileNamesAreNotWritten) {
+  // Stored records, so the names can be changed in place; the checksum is
+  // then switched off with the value the format reserves for that.
+  TManifest m;
+  m.Compression = 0;
+  const char* names[] = {"AA_evil1.txt", "BB_evil2.txt", "CC_evil3.txt", "DD_evil4.txt",
+                         "good.txt"};
+  for (const char* n : names) {
+    g_sources[n] = std::string("content of ") + n;
+    m.Files.push_back(File(n));
+  }
+  std::string path = Write(m);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  const char* hostile[] = {"..\\evil1.txt", "C:evil2.txtX", "\\\\srv\\e3.txt", "CON.evil4txt"};
+  for (int i = 0; i < 4; ++i) {
+    size_t at = bytes.find(names[i]);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 12, std::string(hostile[i]).substr(0, 12));
+  }
+  uint8_t* trailer = (uint8_t*)&bytes[bytes.size() - kTrailerSize];
+  PutU32(trailer + 16, kNoChecksum);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  FakeHost host;
+  TExtractResult r = ExtractPackage(Request(path), host);
+  EXPECT_TRUE(r.ChecksPassed);
+  ASSERT_EQ(host.files.size(), 1u);
+  EXPECT_EQ(host.files.begin()->first, "T:\\SETUP_1\\good.txt");
+  int refused = 0;
+  for (const auto& t : host.traces) refused += t.find("Refused record name") == 0;
+  EXPECT_EQ(refused, 4);
+}
+
+TEST(RecordNames, SafeAndUnsafe) {
+  const struct {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"kolvar.exe", true},     {"help\\index.html", true}, {"a/b.txt", true},
+      {"..\\x", false},         {"a\\..\\..\\x", false},    {"\\x", false},
+      {"/x", false},            {"C:\\x", false},           {"C:x", false},
+      {"", false},              {"a\\\\b", false},          {".", false},
+      {"nul", false},           {"com1.txt", false},        {"a\\LPT9", false},
+      {"console.txt", true},    {".. ", false},             {"x\\...", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeRecordName(c.name), c.safe) << c.name;
+}
+
+TEST_F(UnPackTest, FailedWritesShowOneBox) {
+  TManifest m = ThreeFiles();
+  g_sources["fail1.txt"] = "x";
+  g_sources["fail2.txt"] = "y";
+  m.Files.insert(m.Files.begin(), {File("fail1.txt"), File("fail2.txt")});
+  FakeHost host;
+  host.failPrefix = "fail";
+  TExtractResult r = ExtractPackage(Request(Write(m)), host);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0],
+            "T:\\SETUP_1\\fail1.txt<P><P>Unable to save Extracted File!<P><P>Access is denied<P>"
+            "  Data Size: <T>1 Bytes<P>  File Size:  <T>0 Bytes<P>  Bytes Free: <T>1000000000 "
+            "Bytes");
+  EXPECT_EQ(host.files.size(), 3u);  // the others still arrive
+  EXPECT_TRUE(r.ChecksPassed);
+  // The count is per process: a second extraction shows nothing more.
+  FakeHost again;
+  again.failPrefix = "fail";
+  ExtractPackage(Request(Write(m)), again);
+  EXPECT_TRUE(again.errors.empty());
+}
+
+TManifest ThreeParts() {
+  TManifest m = ThreeFiles();
+  m.Compression = 0;
+  m.PartSize = 2048 + 6000;  // stub plus some records per part
+  m.FirstPartNumbered = true;
+  return m;
+}
+
+TEST_F(UnPackTest, MultiPartSetWithPartsPresent) {
+  std::string first = Write(ThreeParts());
+  ASSERT_EQ(first.substr(first.size() - 8), ".exe.001");
+  ASSERT_GE(written.size(), 3u);
+  FakeHost host;
+  TExtractResult r = ExtractPackage(Request(first), host);
+  EXPECT_TRUE(r.ChecksPassed);
+  EXPECT_TRUE(host.prompts.empty());
+  EXPECT_EQ(r.EngineEntry, "Engine.exe*/LANG=ru");
+  EXPECT_EQ(host.files["T:\\SETUP_1\\kolvar.exe"], g_sources["kolvar.exe"]);
+  EXPECT_EQ(host.files["T:\\SETUP_1\\Engine.exe"], g_sources["Engine.exe"]);
+}
+
+TEST_F(UnPackTest, ForcePromptEjectsAndAsksForEachPart) {
+  std::string first = Write(ThreeParts());
+  FakeHost host;
+  host.answers = {true, true, true, true};
+  TExtractRequest rq = Request(first);
+  rq.ForcePrompt = true;
+  TExtractResult r = ExtractPackage(rq, host);
+  EXPECT_TRUE(r.ChecksPassed);
+  ASSERT_EQ(host.prompts.size(), written.size() - 1);
+  EXPECT_EQ(host.prompts[0], "Attention: Please insert <B>DISK #2</B>");
+  EXPECT_EQ(host.events[3], "eject");
+  EXPECT_EQ(host.files["T:\\SETUP_1\\Engine.exe"], g_sources["Engine.exe"]);
+}
+
+TEST_F(UnPackTest, MissingPartAskedUntilItArrivesOrCancel) {
+  std::string first = Write(ThreeParts());
+  std::string second = written[1];
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(second, bytes));
+  std::remove(second.c_str());
+
+  FakeHost host;
+  host.answers = {true, true, true};
+  host.partsOnNextDisk[second] = bytes;
+  // First OK: the disk is now in; extraction goes on to the end.
+  TExtractResult r = ExtractPackage(Request(first), host);
+  EXPECT_EQ(host.prompts.size(), 1u);
+  EXPECT_EQ(r.EngineEntry, "Engine.exe*/LANG=ru");
+
+  std::remove(second.c_str());
+  FakeHost cancel;
+  cancel.answers = {false};
+  r = ExtractPackage(Request(first), cancel);
+  EXPECT_EQ(cancel.prompts.size(), 1u);
+  EXPECT_EQ(r.EngineEntry, "");
+}
+
+TEST_F(UnPackTest, AgentCopyForExePaths) {
+  TManifest m = ThreeParts();
+  m.InfoFile = "app.setup.info";
+  m.AgentFile = "AppAgent.exe";
+  std::string first = Write(m);
+  FakeHost host;
+  TExtractRequest rq = Request(first);
+  rq.AgentFileName = "AppAgent.exe";
+  ExtractPackage(rq, host);
+  ASSERT_TRUE(host.files.count("T:\\SETUP_1\\AppAgent.exe"));
+  const std::string& agent = host.files["T:\\SETUP_1\\AppAgent.exe"];
+  TMemorySource src(agent);
+  EXPECT_EQ(PackageEnd(src), 0u);
+  TTrailer t;
+  ASSERT_TRUE(ReadTrailer(src, t));
+  EXPECT_EQ(t.ThisIs_AutoUpdateProg, 1);
+  EXPECT_EQ(t.TrailerLength, kTrailerSize);
+  EXPECT_EQ(t.Magic, kPackageMagic);
+  EXPECT_EQ(agent.substr(0, 248), FakeStub().substr(0, 248));
+  EXPECT_EQ(host.dates["T:\\SETUP_1\\AppAgent.exe"], 0x5A5A1234u);
+
+  FakeHost plain;
+  ExtractPackage(Request(first), plain);
+  EXPECT_FALSE(plain.files.count("T:\\SETUP_1\\AppAgent.exe"));
+}
+
+}  // namespace
