@@ -1,0 +1,79 @@
+#include "StubSetup.h"
+
+#include <cstdio>
+
+#include "GFileInfo.h"
+#include "LangKeys.h"
+#include "Utils.h"
+
+std::string MegabyteText(int64_t bytes) {
+  if (bytes < 0) bytes = 0;
+  double mb = bytes == 0 ? 0.0 : (double)bytes / 1048576.0;
+  int decimals = mb > 10 ? 1 : (mb < 1 ? 3 : 2);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, mb);
+  return buf;
+}
+
+std::string RemoveSwitch(const std::string& commandLine, const std::string& sw) {
+  if (sw.empty()) return commandLine;
+  size_t start = commandLine.find(sw);
+  if (start == std::string::npos) return commandLine;
+  size_t next = commandLine.find('/', start + 1);
+  std::string out = commandLine.substr(0, start);
+  if (next != std::string::npos) out += commandLine.substr(next);
+  return out;
+}
+
+std::string EngineCommandLine(const std::string& targetFolder, const std::string& engineEntry,
+                              const std::string& extraParameters, const std::string& threadToken,
+                              const std::string& ownExePath, bool updateAgent) {
+  std::string engine = engineEntry;
+  std::string extra = extraParameters;
+  size_t star = engineEntry.find('*');
+  if (star != std::string::npos) {
+    engine = Trim(engineEntry.substr(0, star));
+    extra = Trim(extra + " " + Trim(engineEntry.substr(star + 1)));
+  }
+  std::string command = "\"" + AdjustTrailingBackslash(targetFolder, true) + engine + "\"";
+  if (!extra.empty()) command += " " + extra;
+  command += " /TH_ID=" + threadToken;
+  if (command.find("/OriginExe=") == std::string::npos)
+    command += " /OriginExe=\"" + ownExePath + "\"";
+  if (updateAgent) command += " /AutoUpdateProg";
+  command = RemoveSwitch(command, "/SpanCdLvl=");
+  command = RemoveSwitch(command, "/SpanDiskFName1=");
+  return command;
+}
+
+namespace {
+std::string Text(const TGFileInfo& reader, const LangKey& key) {
+  return reader.LangText(key.name, key.fallback);
+}
+}  // namespace
+
+std::string TempSpaceQuestion(const TGFileInfo& reader, const std::string& targetFolder,
+                              double needed, double freeBytes) {
+  std::string drive = targetFolder.empty() ? "" : UpperText(targetFolder.substr(0, 1)) + ":";
+  std::string note = reader.ShowTempDriveNote() ? Text(reader, lang::kTempDriveNote) : "";
+  if (needed >= freeBytes) note = Text(reader, lang::kLowSpaceNote);
+  if (note.empty()) return "";
+  std::string text = note + Text(reader, lang::kSpaceRequired) +
+                     Text(reader, lang::kSpaceAvailable) + Text(reader, lang::kContinueSetup);
+  text = ReplaceAll(text, "<DRIVE>", drive);
+  text = ReplaceAll(text, "<SPACE_REQ>", MegabyteText((int64_t)needed));
+  text = ReplaceAll(text, "<SPACE_AVAIL>", MegabyteText((int64_t)freeBytes));
+  return text;
+}
+
+char ChooseTempDrive(char systemDrive, const double freeCDE[3]) {
+  char best = systemDrive;
+  double bestFree = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (freeCDE[i] > bestFree) {
+      best = (char)('C' + i);
+      bestFree = freeCDE[i];
+    }
+  }
+  return best;
+}

@@ -1,0 +1,100 @@
+#include "StubSetup.h"
+
+#include <gtest/gtest.h>
+
+#include "GFileInfo.h"
+#include "PackBuild.h"
+
+namespace {
+
+TEST(MegabyteText, DecimalsByMagnitude) {
+  const struct {
+    int64_t bytes;
+    const char* text;
+  } cases[] = {{0, "0.000"},          {-5, "0.000"},          {524288, "0.500"},
+               {1048576, "1.00"},     {5242880, "5.00"},      {10485760, "10.00"},
+               {20971520, "20.0"},    {1073741824, "1024.0"}, {1, "0.000"}};
+  for (const auto& c : cases) EXPECT_EQ(MegabyteText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(RemoveSwitch, CutsUpToTheNextSwitch) {
+  EXPECT_EQ(RemoveSwitch("\"E.exe\" /SpanCdLvl=2 /TH_ID=_1", "/SpanCdLvl="), "\"E.exe\" /TH_ID=_1");
+  EXPECT_EQ(RemoveSwitch("\"E.exe\" /TH_ID=_1 /SpanCdLvl=2", "/SpanCdLvl="), "\"E.exe\" /TH_ID=_1 ");
+  EXPECT_EQ(RemoveSwitch("\"E.exe\" /spancdlvl=2", "/SpanCdLvl="), "\"E.exe\" /spancdlvl=2");
+  EXPECT_EQ(RemoveSwitch("abc", ""), "abc");
+}
+
+TEST(EngineCommandLine, ContractWithTheEngine) {
+  const std::string target = "C:\\Temp\\SETUP_1234";
+  const std::string self = "C:\\Downloads\\setup-kolvar.exe";
+  // A plain start of the shipped setup.
+  EXPECT_EQ(EngineCommandLine(target, "Engine.exe*", "", "_77", self, false),
+            "\"C:\\Temp\\SETUP_1234\\Engine.exe\" /TH_ID=_77 "
+            "/OriginExe=\"C:\\Downloads\\setup-kolvar.exe\"");
+  // "/hide" from the stub's command line and the entry's own parameters.
+  EXPECT_EQ(EngineCommandLine(target + "\\", "Engine.exe* /LANG=ru ", "/hide", "_77", self, true),
+            "\"C:\\Temp\\SETUP_1234\\Engine.exe\" /hide /LANG=ru /TH_ID=_77 "
+            "/OriginExe=\"C:\\Downloads\\setup-kolvar.exe\" /AutoUpdateProg");
+  // A second-level disk stub passes the first stub's path and the span
+  // switches, which the engine never sees.
+  EXPECT_EQ(EngineCommandLine(target, "Engine.exe*",
+                              "/OriginExe=\"D:\\setup.exe\" /SpanCdLvl=2 /SpanDiskFName1=D:\\x.001",
+                              "_9", self, false),
+            "\"C:\\Temp\\SETUP_1234\\Engine.exe\" /OriginExe=\"D:\\setup.exe\" /TH_ID=_9");
+}
+
+TEST(ChooseTempDrive, RoomiestFixedDriveWins) {
+  const struct {
+    char system;
+    double free[3];
+    char best;
+  } cases[] = {
+      {'C', {100, 200, 50}, 'D'}, {'C', {100, 100, 100}, 'C'}, {'C', {0, 0, 0}, 'C'},
+      {'D', {300, 200, 300}, 'C'}, {'F', {0, 0, 0}, 'F'},      {'C', {0, 0, 10}, 'E'},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ChooseTempDrive(c.system, c.free), c.best) << c.system << c.free[0];
+}
+
+std::string FakeStub() {
+  std::string s(1024, '\0');
+  s[0] = 'M';
+  s[1] = 'Z';
+  s[256] = 'P';
+  s[257] = 'E';
+  return s;
+}
+
+TGFileInfo ReaderWith(uint8_t options, std::vector<TLanguageEntry> languages = {}) {
+  TManifest m;
+  m.Options = options;
+  m.Languages = languages;
+  std::vector<TPart> parts;
+  TBuildReport report;
+  std::string error;
+  EXPECT_TRUE(BuildPackage(m, FakeStub(), parts, report, error)) << error;
+  TMemorySource src(parts.at(0).Bytes);
+  return TGFileInfo(src);
+}
+
+std::string English() { return "English"; }
+
+TEST(TempSpaceQuestion, NoteOnlyWhenAskedOrShort) {
+  SetUserLanguageSource(English);
+  ResetChosenLanguage();
+  TGFileInfo quiet = ReaderWith(0);
+  EXPECT_EQ(TempSpaceQuestion(quiet, "c:\\t", 1000, 5000000), "");
+  // Needed equal to free counts as short.
+  EXPECT_EQ(TempSpaceQuestion(quiet, "c:\\t", 524288, 524288),
+            "Limited Free Space on your Temp Drive! (C:)<P>"
+            "<P>Estimated space required on your Temp drive is: <T>  0.500 MB<P>"
+            "Free space available on your Temp drive is: <T>  0.500 MB<P>"
+            "<P>Continue with Setup?<P>");
+  TGFileInfo noted = ReaderWith(1);  // the temporary-drive note option
+  EXPECT_EQ(TempSpaceQuestion(noted, "d:\\t", 0, 20971520).substr(0, 59),
+            "Zorvan will extract files to your Temp Drive (D:)<P><P>Esti");
+  ResetChosenLanguage();
+  SetUserLanguageSource(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The setup run on Windows: temporary folders, the free-space question,
+// extraction, the engine's start and the waits for it.
+#include <windows.h>
+
+#include "AgentSettings.h"
+#include "Files.h"
+#include "GFileInfo.h"
+#include "LangKeys.h"
+#include "Process.h"
+#include "StubSetup.h"
+#include "UnPack.h"
+#include "Utils.h"
+#include "ZDebug.h"
+#include "ZMsgBox.h"
+
+namespace {
+
+TSetupEnv g_env;
+
+const char kAtomPrefix[] = "AutoUpdateAtomTokenByZorvan";
+const char kDialogClassPrefix[] = ".SDialog_Class_Name.";
+const char kSpanDiskKey[] = "HKEY_CURRENT_USER\\Software\\Morvath\\Zorvan\\SpanDisk";
+
+bool g_setupDirMade = false;
+std::string g_setupDir;
+bool g_driveSearched = false;
+std::string g_altDriveFolder;  // "D:\TEMP" (or "D:\TEMP\TEMP"), empty when none
+std::string g_altDir;          // g_altDriveFolder + "_" + random, made once
+
+std::string ThreadToken() { return "_" + UIntText(GetCurrentThreadId()); }
+
+std::string Text(const TGFileInfo& reader, const LangKey& key) {
+  return reader.LangText(key.name, key.fallback);
+}
+
+void Trace(const std::string& line, bool withPid) {
+  if (withPid) TraceOut << (unsigned long)GetCurrentProcessId();
+  TraceOut << line;
+  WriteLine();
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+uint16_t OwnDosTime() {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (GetFileAttributesExA(g_env.ownExePath.c_str(), GetFileExInfoStandard, &a) &&
+      FileTimeToLocalFileTime(&a.ftLastWriteTime, &local))
+    FileTimeToDosDateTime(&local, &date, &time);
+  return time;
+}
+
+void ExtractProgressReset(int64_t total) {
+  if (g_env.progressReset) g_env.progressReset(total);
+}
+void ExtractProgressStep() {
+  if (g_env.progressStep) g_env.progressStep();
+}
+
+}  // namespace
+
+void SetSetupEnv(const TSetupEnv& env) { g_env = env; }
+
+std::string SetupTempDir() {
+  if (!g_setupDirMade) {
+    g_setupDirMade = true;
+    g_setupDir = TempDir(true) + "SETUP_" + UIntText(OwnDosTime());
+    if (FolderExists(g_setupDir)) DeleteTree(g_setupDir, true);
+    CreateDirectoryA(g_setupDir.c_str(), nullptr);
+  }
+  return g_setupDir;
+}
+
+bool FindRoomierTempDrive() {
+  if (g_driveSearched) return !g_altDriveFolder.empty();
+  g_driveSearched = true;
+  double noted[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    std::string drive = std::string(1, (char)('C' + i)) + ":";
+    if (GetDriveTypeA((drive + "\\").c_str()) != DRIVE_FIXED) continue;
+    std::string folder = drive + "\\TEMP";
+    if (FolderExists(folder)) folder += "\\TEMP" + IntText(RandomRange(100000, 10000));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string probe = folder + "\\~aa.tmp";
+    WriteFileData(probe, "aa", 0, false);
+    if (GetFileAttributesA(probe.c_str()) != INVALID_FILE_ATTRIBUTES)
+      noted[i] = DiskFreeBytes(drive + "\\");
+    DeleteTree(folder, true);
+  }
+  std::string temp = TempDir(false);
+  char systemDrive = temp.empty() ? 'C' : UpperText(temp.substr(0, 1))[0];
+  char best = ChooseTempDrive(systemDrive, noted);
+  if (best != systemDrive) {
+    g_altDriveFolder = std::string(1, best) + ":\\TEMP";
+    if (FolderExists(g_altDriveFolder + "\\TEMP")) g_altDriveFolder += "\\TEMP";
+  }
+  return !g_altDriveFolder.empty();
+}
+
+std::string AlternativeTempDir() {
+  if (g_altDir.empty() && !g_altDriveFolder.empty()) {
+    g_altDir = g_altDriveFolder + "_" + IntText(RandomRange(100000, 10000));
+    if (FolderExists(g_altDir)) DeleteTree(g_altDir, true);
+    CreateDirectoryA(g_altDir.c_str(), nullptr);
+  }
+  return g_altDir;
+}
+
+void RemoveAlternativeTempDir() {
+  if (!g_altDir.empty() && FolderExists(g_altDir)) DeleteTree(g_altDir, true);
+}
+
+void DeleteSetupTempDirs() {
+  if (g_setupDirMade && FolderExists(g_setupDir)) DeleteTree(g_setupDir, true);
+  RemoveAlternativeTempDir();
+}
+
+bool TempFits(const std::string& targetFolder, const std::string& packagePath) {
+  TGFileInfo reader(packagePath);
+  return reader.SpaceNeeded(targetFolder) < DiskFreeBytes(targetFolder) &&
+         FolderExists(targetFolder);
+}
+
+bool ConfirmTempSpace(const std::string& targetFolder, const TGFileInfo& reader) {
+  std::string text = TempSpaceQuestion(reader, targetFolder, reader.SpaceNeeded(targetFolder),
+                                       DiskFreeBytes(targetFolder));
+  if (text.empty()) return true;
+  return ConfirmYesNo(0, text, Text(reader, lang::kConfirm), reader.Charset(),
+                      Text(reader, lang::kBtnText));
+}
+
+HANDLE StartProgram(const std::string& commandLine, int showMode) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = (WORD)showMode;
+  PROCESS_INFORMATION pi{};
+  std::string cmd = commandLine;
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+void WaitProcessEnd(HANDLE process) {
+  DWORD code = 0;
+  while (process && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE) WaitPumping(500);
+}
+
+bool ForcePromptSetting() {
+  return RegReadValue(kSpanDiskKey, "ForcePrompt", "0", Registry64View) == "1";
+}
+
+bool RunSetup(const std::string& targetFolder, const std::string& packagePath,
+              const std::string& agentFileName, bool foregroundOp,
+              const std::string& extraParameters) {
+  TGFileInfo reader(packagePath);
+  bool result = false;
+  std::string target = targetFolder;
+  if (reader.ShowActivityBar() && g_env.showActivityBar) g_env.showActivityBar();
+  if (g_env.setStatusText)
+    g_env.setStatusText(Text(reader, lang::kExtracting), reader.FontName(), reader.Charset(),
+                        reader.FontSize());
+  if (!TempFits(target, packagePath) && FindRoomierTempDrive()) target = AlternativeTempDir();
+  Trace("========= ForegroundOp=" + BoolText(foregroundOp) + " ==========", false);
+
+  bool go = foregroundOp ? ConfirmTempSpace(target, reader) : true;
+  if (go) {
+    TExtractRequest rq;
+    rq.PackagePath = packagePath;
+    rq.TargetFolder = target;
+    rq.AgentFileName = agentFileName;
+    rq.ForcePrompt = ForcePromptSetting();
+    rq.Charset = reader.Charset();
+    rq.Buttons = Text(reader, lang::kBtnText);
+    rq.PromptCaption = Text(reader, lang::kAttention);
+    rq.PromptText = Text(reader, lang::kInsertDisk);
+    if (foregroundOp && g_env.mainWindow) ShowWindow(g_env.mainWindow, SW_SHOW);
+    WaitPumping(1000);
+    SetExtractProgress(ExtractProgressReset, ExtractProgressStep);
+    TExtractResult x = ExtractPackage(rq, SystemExtractHost());
+    WaitPumping(1000);
+
+    if (!x.EngineEntry.empty() && x.ChecksPassed) {
+      std::string token = ThreadToken();
+      std::string command = EngineCommandLine(target, x.EngineEntry, extraParameters, token,
+                                              g_env.ownExePath, g_env.updateAgent);
+      const TGFileInfo* own = g_env.ownPackage;
+      std::string folder = AdjustTrailingBackslash(ExeDir(false), true);
+      AgentSettings files(folder, own ? own->InfoFileName() : "",
+                          own ? own->OriginalFileName() : "");
+      std::string startUpLink = own ? files.StartUpLink() : "";
+      std::string updateLink = own ? files.CheckforNewUpdateLink() : "";
+      Trace(" ==== WinExec(Engine.exe) >>" + command + "<<", true);
+
+      std::string atomName = kAtomPrefix + token;
+      GlobalAddAtomA(atomName.c_str());
+      HANDLE engine = StartProgram(command, foregroundOp ? SW_SHOW : SW_HIDE);
+      if (g_env.mainWindow) ShowWindow(g_env.mainWindow, SW_HIDE);
+      WaitPumping(1000);
+      WaitProcessEnd(engine);
+      DWORD code = 0;
+      if (!engine || !GetExitCodeProcess(engine, &code)) code = 0;
+      if (engine) CloseHandle(engine);
+      if (g_env.setExitCode) g_env.setExitCode((int)code);
+      WaitWindowGone(kDialogClassPrefix + token, "");
+      WaitPumping(1000);
+      ATOM atom = GlobalFindAtomA(atomName.c_str());
+      result = atom == 0;
+      if (atom) GlobalDeleteAtom(atom);
+
+      if (result && own) {
+        if (files.RemoveStartUpShortcut() && !startUpLink.empty() &&
+            GetFileAttributesA(startUpLink.c_str()) != INVALID_FILE_ATTRIBUTES)
+          DeleteFileA(startUpLink.c_str());
+        if (files.RemoveCheckForNewUpdateShortcut() && !updateLink.empty() &&
+            GetFileAttributesA(updateLink.c_str()) != INVALID_FILE_ATTRIBUTES)
+          DeleteFileA(updateLink.c_str());
+      }
+    } else if (!x.ChecksPassed) {
+      ErrorBox(0, Text(reader, lang::kBadCrc), Text(reader, lang::kError), reader.Charset(),
+               Text(reader, lang::kBtnText));
+    }
+  }
+  RemoveAlternativeTempDir();
+  return result;
+}
+
+void SetupTimerTick(HWND window) {
+  KillTimer(window, 1);
+  const TGFileInfo* own = g_env.ownPackage;
+  std::string agent = own && own->CreateAgent() ? own->AgentFileName() : "";
+  if (own && own->WebInstall()) {
+    // Web install arrives with the HTTP client; until then a web-install
+    // stub has nothing to run.
+    Trace("Web install is not available in this build", true);
+  } else {
+    std::string package = g_env.ownExePath;
+    std::string spanFile = SwitchValue("/SpanDiskFName1=");
+    if (!spanFile.empty()) package = spanFile;
+    bool hidden = HasSwitch("/hide") || (own && own->HiddenSetup());
+    RunSetup(SetupTempDir(), package, agent, !hidden, ArgumentsText());
+  }
+  DeleteTree(SetupTempDir(), false);
+  PostQuitMessage(0);
+}
