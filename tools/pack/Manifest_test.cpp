@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "PackFormat.h"
@@ -218,6 +219,37 @@ TEST(TargetNames, AcceptedAndRefused) {
     EXPECT_FALSE(why.empty()) << name;
     EXPECT_EQ(n, "") << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The calculator's setup as kept in the repository: it must stay readable,
+// with its Russian entry and the engine marked to start.
+TEST(Manifest, CalculatorSetupInTheRepository) {
+  TManifest m;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(std::string(KV_SOURCE_DIR) + "/packaging/kolvar.manifest",
+                           {{"BIN", "/bin-dir"}}, m, error))
+      << error;
+  EXPECT_EQ(m.Stub, "/bin-dir/stub.exe");
+  EXPECT_EQ(m.Output, "/bin-dir/setup-kolvar.exe");
+  ASSERT_EQ(m.Languages.size(), 1u);
+  EXPECT_EQ(m.Languages[0].Name, "Russian");
+  const std::vector<std::string>& items = m.Languages[0].Items;
+  EXPECT_NE(std::find(items.begin(), items.end(), "Charset=204"), items.end());
+  EXPECT_NE(std::find(items.begin(), items.end(), "FontName=Tahoma"), items.end());
+  std::vector<std::string> names;
+  std::string started;
+  for (const TManifestFile& f : m.Files) {
+    names.push_back(f.Name);
+    if (f.Start) started = f.Name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"kolvar.exe", "example.ini", "help.chm",
+                                             "install.script", "Engine.exe"}));
+  EXPECT_EQ(started, "Engine.exe");
+  EXPECT_FALSE(m.PackageToken.empty());
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <map>
+
+#include <unistd.h>
+#include <utime.h>
 
 #include "GFileInfo.h"
 #include "PackFormat.h"
@@ -467,6 +471,39 @@ TEST_F(PackBuildTest, DeliveredPackageShapeFieldByField) {
     EXPECT_EQ(x.content[n], g_sources[n]) << n;
     EXPECT_EQ(x.dates[n], DosDateOfText("2009-06-05 12:00:00"));
   }
+}
+
+TEST(LoadSource, DatesFromTheEntryThePackageOrTheFile) {
+  char tmpl[] = "/tmp/kv_src_XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "content", 7), 7);
+  close(fd);
+  std::tm tm = {};
+  tm.tm_year = 2015 - 1900;
+  tm.tm_mon = 7 - 1;
+  tm.tm_mday = 14;
+  tm.tm_hour = 9;
+  tm.tm_min = 26;
+  tm.tm_sec = 54;
+  tm.tm_isdst = -1;
+  struct utimbuf times = {std::mktime(&tm), std::mktime(&tm)};
+  ASSERT_EQ(utime(tmpl, &times), 0);
+
+  TManifestFile f = File(tmpl, "x.txt");
+  TSourceFile out;
+  std::string error;
+  ASSERT_TRUE(LoadSourceFromDisk(f, "mtime", out, error)) << error;
+  EXPECT_EQ(out.Content, "content");
+  EXPECT_EQ(out.DosDate, DosDateOfText("2015-07-14 09:26:54"));
+  ASSERT_TRUE(LoadSourceFromDisk(f, "2001-01-01 00:00:00", out, error));
+  EXPECT_EQ(out.DosDate, DosDateOfText("2001-01-01 00:00:00"));
+  f.Date = "2002-02-02 02:02:02";
+  ASSERT_TRUE(LoadSourceFromDisk(f, "mtime", out, error));
+  EXPECT_EQ(out.DosDate, DosDateOfText("2002-02-02 02:02:02"));
+  std::remove(tmpl);
+  EXPECT_FALSE(LoadSourceFromDisk(f, "mtime", out, error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos);
 }
 
 TEST(DosDates, Fields) {
