@@ -230,6 +230,27 @@ TEST_F(CalcWash, MissingFileGivesTheMessageAndSavingRecreatesIt) {
   ASSERT_TRUE(CloseWith(grain, G::Button2));
 }
 
+TEST_F(CalcWash, RefusedWriteKeepsTheSettingsWindowOpen) {
+  // A folder in the settings file's place: not a file to read, and every
+  // write to it is refused (a read-only file would not do: the tests may run
+  // as a user whom the file system lets write anyway).
+  Start(/*withIni=*/false);
+  ASSERT_TRUE(CreateDirectoryW(calc_.IniPath().c_str(), nullptr));
+  HWND grain = OpenGrain();
+  ASSERT_NE(grain, nullptr);
+  kv::ClickId(grain, G::BitBtn1);
+  EXPECT_EQ(AnswerBox(calc_.Pid()).text, L"Файл example.ini не найден!");
+  HWND settings = kv::WaitWindow(L"TForm6", nullptr, calc_.Pid(), kLimit);
+  ASSERT_NE(settings, nullptr);
+  kv::ClickId(settings, GS::Button1);
+  Box b = AnswerBox(calc_.Pid());
+  EXPECT_EQ(b.text, L"Unable to write to " + calc_.IniPath());
+  kv::Settle(200);
+  EXPECT_TRUE(IsWindow(settings));
+  ASSERT_TRUE(CloseWith(settings, GS::Button2));
+  ASSERT_TRUE(CloseWith(grain, G::Button2));
+}
+
 TEST_F(CalcWash, ParameterTextsOutliveTheWindowAndTheFile) {
   Start(/*withIni=*/false);
   // Never read: the message, then the conversion error for k1 (empty); the
