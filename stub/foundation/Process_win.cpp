@@ -94,11 +94,37 @@ std::vector<DWORD> ProcessIds() {
   }
 }
 
+typedef BOOL(WINAPI* ImageNameFn)(HANDLE, DWORD, LPSTR, PDWORD);
+
+// The executable path through the image-name query (kernel32, bound by name:
+// older systems lack it).
+bool ImageName(HANDLE process, std::string* path) {
+  static ImageNameFn query = nullptr;
+  static bool looked = false;
+  if (!looked) {
+    looked = true;
+    if (HMODULE kernel = GetModuleHandleA("kernel32.dll"))
+      query = Bind<ImageNameFn>(kernel, "QueryFullProcessImageNameA");
+  }
+  if (!query) return false;
+  char buf[MAX_PATH * 2];
+  DWORD len = sizeof buf;
+  if (!query(process, 0, buf, &len) || len == 0 || len >= sizeof buf) return false;
+  *path = std::string(buf, len);
+  return true;
+}
+
 // Full path and base name of the process's first module; false when the
 // process cannot be opened or read.
+//
+// Where the module list cannot be read although the process can be queried
+// (a 32-bit stub looking at a 64-bit process, and, under Wine's 32-bit
+// loader, at any process at all), the process's image name gives the same
+// executable path, so such a process can still be found.
 bool ModuleTexts(DWORD pid, std::string* path, std::string* name) {
   const Psapi& p = PsapiLib();
   HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!h) h = OpenProcess(0x1000 /* PROCESS_QUERY_LIMITED_INFORMATION */, FALSE, pid);
   if (!h) return false;
   bool ok = false;
   HMODULE first = nullptr;
@@ -112,6 +138,10 @@ bool ModuleTexts(DWORD pid, std::string* path, std::string* name) {
       *name = std::string(base, nb < sizeof base ? nb : sizeof base - 1);
       ok = true;
     }
+  }
+  if (!ok && ImageName(h, path)) {
+    *name = FileNamePart(*path);
+    ok = true;
   }
   CloseHandle(h);
   return ok;
