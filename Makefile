@@ -21,9 +21,11 @@ bootstrap:
 $(NATIVE)/CMakeCache.txt:
 	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 $(WIN64)/CMakeCache.txt:
-	cmake -S . -B $(WIN64) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake
+	cmake -S . -B $(WIN64) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake \
+	  -DKV_PACK=$(abspath $(NATIVE))/bin/pack
 $(WIN32)/CMakeCache.txt:
 	cmake -S . -B $(WIN32) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake \
+	  -DKV_PACK=$(abspath $(NATIVE))/bin/pack \
 	  -DKV_WIN64_DIR=$(abspath $(WIN64))
 
 configure: bootstrap $(NATIVE)/CMakeCache.txt $(WIN64)/CMakeCache.txt $(WIN32)/CMakeCache.txt
@@ -44,7 +46,7 @@ test: build
 # The release folder: the i686 deliverables.
 dist: build
 	@rm -rf $(DIST) && mkdir -p $(DIST)
-	@for f in kolvar.exe stub.exe; do cp $(WIN32)/bin/$$f $(DIST)/; done
+	@for f in kolvar.exe stub.exe Engine.exe setup-kolvar.exe; do cp $(WIN32)/bin/$$f $(DIST)/; done
 	@for f in example.ini help.chm; do [ -f $(WIN32)/bin/$$f ] && cp $(WIN32)/bin/$$f $(DIST)/ || true; done
 	@echo "release folder: $(DIST)"
 	@for f in $(DIST)/*.exe; do printf '  %-22s %8d bytes\n' "$$(basename $$f)" "$$(stat -c %s $$f)"; done
