@@ -4,7 +4,9 @@
 #include <cstring>
 #include <random>
 
-#include "PackText.h"
+#include "ScrambleConst.h"
+#include "Utils.h"
+#include "ZSub.h"
 
 // ------------------------------------------------------------------ trailer
 void EncodeTrailer(const TTrailer& t, uint8_t out[kTrailerSize]) {
@@ -250,18 +252,18 @@ bool SplitFilePayload(const std::string& payload, std::string& header, std::stri
 bool ParseFileHeader(const std::string& header, TFileHeader& out) {
   out = TFileHeader();
   if (header.empty()) return false;
-  out.NameItem = PackListItem(header, 0);
+  out.NameItem = SUB::Item(header, 0);
   out.Name = out.NameItem;
   size_t star = out.NameItem.find('*');
   if (star != std::string::npos) {
     out.Start = true;
     out.Name = out.NameItem.substr(0, star);
-    out.ExtraArgs = PackTrim(out.NameItem.substr(star + 1));
+    out.ExtraArgs = Trim(out.NameItem.substr(star + 1));
   } else if (header.find('*') != std::string::npos) {
     out.Start = true;  // the marker may sit outside the name item
   }
   int64_t date = 0;
-  if (PackParseInt(PackListItem(header, 1), date) && date >= INT32_MIN && date <= UINT32_MAX)
+  if (ParseInt64(SUB::Item(header, 1), date) && date >= INT32_MIN && date <= UINT32_MAX)
     out.DosDate = uint32_t(date);
   return !out.Name.empty();
 }
@@ -298,6 +300,17 @@ std::string UndecodableTokenText() {
   } while (v == last);
   last = v;
   return "-" + std::to_string(v);
+}
+
+// The text unscrambled when it begins with the scrambling mark, plainly or in
+// its hexadecimal form; unchanged otherwise.
+std::string Unscrambled(const std::string& text) {
+  static const std::string kMark = SCRAMBLE_PREFIX;
+  if (text.compare(0, kMark.size(), kMark) == 0) return Scramble(text, false, false);
+  static const std::string kHexMark = HexDump(kMark);
+  if (text.size() >= kHexMark.size() && UpperText(text.substr(0, kHexMark.size())) == kHexMark)
+    return Scramble(text, false, true);
+  return text;
 }
 
 }  // namespace
@@ -371,7 +384,7 @@ std::string EncodeToken(const std::string& token, uint32_t seed) {
 }
 
 std::string ReadTokenHeader(const std::string& text, std::string* rest) {
-  std::string plain = PackUnscramble(text);
+  std::string plain = Unscrambled(text);
   // Fields by position of "|": 1 is the token, 2 and 3 are skipped, the rest
   // follows the fourth.
   size_t bar[4];
