@@ -24,13 +24,25 @@ size_t FindTag(const std::string& text, const char* tag, size_t from = 0) {
   return std::string::npos;
 }
 
+// One left-to-right pass; the inserted text is not searched again.
 void ReplaceAll(std::string& text, const char* what, const char* with, bool anyCase) {
-  const size_t n = std::strlen(what), m = std::strlen(with);
-  size_t at = 0;
-  while ((at = anyCase ? FindTag(text, what, at) : text.find(what, at)) != std::string::npos) {
-    text.replace(at, n, with);
-    at += m;
+  const size_t n = std::strlen(what);
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = anyCase ? FindTag(text, what, from) : text.find(what, from)) !=
+                  std::string::npos;
+       from = at + n) {
+    out.append(text, from, at - from);
+    out += with;
   }
+  if (from == 0) return;
+  out.append(text, from, std::string::npos);
+  text.swap(out);
+}
+
+bool EndsWithOpenTag(const std::string& s) {
+  const size_t n = s.size();
+  return n >= 3 && s[n - 3] == '<' && AsciiUpper(s[n - 2]) == 'B' && s[n - 1] == '>';
 }
 
 }  // namespace
@@ -45,15 +57,34 @@ MarkedText ApplyMarkup(const std::string& text) {
   ReplaceAll(s, "<T>", "\t", true);
   if (s.compare(0, 4, "<<b>") == 0) s.erase(0, 1);
 
-  // Every pass removes one "<B>", so the loop ends even when a removal
-  // joins the characters around it into a new tag.
-  for (size_t p; (p = FindTag(s, "<B>")) != std::string::npos;) {
+  // Pairs "<B>" with the first "</B>" of the whole text. `from` and
+  // `closeFrom` keep the searches near the work: before them there is no
+  // opening / closing tag, except one joined by a removal, which can start
+  // at most 2 / 3 characters before the removal point.
+  size_t from = 0, closeFrom = 0;
+  for (;;) {
+    const size_t p = FindTag(s, "<B>", from);
+    if (p == std::string::npos) break;
     s.erase(p, 3);
-    const size_t q = FindTag(s, "</B>");
-    if (q != std::string::npos && q >= p) {
-      s.erase(q, 4);
-      out.bold.push_back({static_cast<int>(p), static_cast<int>(q - p)});
+    from = p >= 2 ? p - 2 : 0;
+    closeFrom = std::min(closeFrom, p >= 3 ? p - 3 : 0);
+    const size_t q = FindTag(s, "</B>", closeFrom);
+    if (q == std::string::npos || q < p) {
+      // No "</B>" at or after this "<B>", and every later "<B>" lies after
+      // this one, so no further range can be recorded: remove the remaining
+      // opening tags (those that removals join included) in one pass.
+      std::string rest;
+      rest.reserve(s.size());
+      for (char c : s) {
+        rest += c;
+        if (EndsWithOpenTag(rest)) rest.resize(rest.size() - 3);
+      }
+      s.swap(rest);
+      break;
     }
+    s.erase(q, 4);
+    out.bold.push_back({static_cast<int>(p), static_cast<int>(q - p)});
+    closeFrom = q >= 3 ? q - 3 : 0;
   }
   ReplaceAll(s, "</B>", "", true);
   return out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,73 @@ TEST(ApplyMarkup, NestedTagsGiveUnshiftedRanges) {
   EXPECT_EQ(5, m.bold[0].length);
   EXPECT_EQ(1, m.bold[1].start);
   EXPECT_EQ(2, m.bold[1].length);
+}
+
+// The bold-range rules written the plain way (search from the start, erase,
+// repeat), as the model the faster parser must agree with.
+MarkedText ModelBold(std::string s) {
+  auto find = [](const std::string& t, const std::string& tag) {
+    for (size_t i = 0; i + tag.size() <= t.size(); ++i) {
+      size_t k = 0;
+      while (k < tag.size() && toupper(static_cast<unsigned char>(t[i + k])) == tag[k]) ++k;
+      if (k == tag.size()) return i;
+    }
+    return std::string::npos;
+  };
+  MarkedText m;
+  for (size_t p; (p = find(s, "<B>")) != std::string::npos;) {
+    s.erase(p, 3);
+    const size_t q = find(s, "</B>");
+    if (q != std::string::npos && q >= p) {
+      s.erase(q, 4);
+      m.bold.push_back({static_cast<int>(p), static_cast<int>(q - p)});
+    }
+  }
+  // Leftover closing tags go in one pass, like any replace-all: a tag that
+  // this removal joins stays.
+  for (size_t q; (q = find(s, "</B>")) != std::string::npos;) {
+    m.plain += s.substr(0, q);
+    s.erase(0, q + 4);
+  }
+  m.plain += s;
+  return m;
+}
+
+TEST(ApplyMarkup, AgreesWithTheModelOnRandomTagSoup) {
+  // Pieces of tags, so that removals join new tags across their edges.
+  const char* const pieces[] = {"<b>", "<B>", "</b>", "</B>", "<", "/", "b", "B", ">",
+                                "</", "B>", "<<", "x", "y"};
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 50000; ++round) {
+    std::string text;
+    for (int n = rng() % 12; n > 0; --n) text += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+    if (text.compare(0, 4, "<<b>") == 0) continue;  // the leading rule is not modelled
+    const MarkedText got = ApplyMarkup(text);
+    const MarkedText want = ModelBold(text);
+    ASSERT_EQ(want.plain, got.plain) << text;
+    ASSERT_EQ(want.bold.size(), got.bold.size()) << text;
+    for (size_t i = 0; i < want.bold.size(); ++i) {
+      ASSERT_EQ(want.bold[i].start, got.bold[i].start) << text;
+      ASSERT_EQ(want.bold[i].length, got.bold[i].length) << text;
+    }
+  }
+}
+
+// Long hostile texts (thousands of unmatched or nested tags) finish and keep
+// every other character.
+TEST(ApplyMarkup, LongHostileTexts) {
+  std::string opens, closes, pairs;
+  for (int i = 0; i < 100000; ++i) opens += "<b>";
+  for (int i = 0; i < 100000; ++i) closes += "</B>x<B>";
+  for (int i = 0; i < 20000; ++i) pairs += "<b>y</b><P>";
+  EXPECT_EQ("", ApplyMarkup(opens).plain);
+  EXPECT_EQ(std::string(100000, 'x'), ApplyMarkup(closes).plain);
+  const MarkedText m = ApplyMarkup(pairs);
+  ASSERT_EQ(20000u, m.bold.size());
+  EXPECT_EQ(3 * 19999, m.bold.back().start);
+  EXPECT_EQ(1, m.bold.back().length);
+  const std::string withNul("a\0<b>b\0</b>", 11);
+  EXPECT_EQ(std::string("a\0b\0", 4), ApplyMarkup(withNul).plain);
 }
 
 TEST(ApplyMarkup, RangesCountLineBreaksAsTwoCharacters) {
