@@ -404,6 +404,8 @@ bool ParseManifest(const std::string& text, const std::string& path,
   if (!p.Text(text, path)) return false;
   if (m.WebInstall && !m.Files.empty())
     return p.Fail(path, "web-install = 1 packages hold no files");
+  if (m.UpdateAgent && !m.Files.empty())
+    return p.Fail(path, "update-agent = 1 packages hold no files (only the header texts)");
   int starts = 0;
   for (const TManifestFile& f : m.Files) starts += f.Start;
   if (starts > 1) return p.Fail(path, "more than one file has start = 1");

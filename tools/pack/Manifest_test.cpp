@@ -29,7 +29,7 @@ TEST(Manifest, EveryKey) {
       "web-install = 0\n"
       "confirm-download = 1\n"
       "create-agent = 1\n"
-      "update-agent = 1\n"
+      "update-agent = 0\n"
       "reserved-20 = 0102030405060708\n"
       "reserved-64 = fe\n"
       "[settings]\n"
@@ -69,7 +69,7 @@ TEST(Manifest, EveryKey) {
   EXPECT_FALSE(m.WebInstall);
   EXPECT_TRUE(m.ConfirmDownload);
   EXPECT_TRUE(m.CreateAgent);
-  EXPECT_TRUE(m.UpdateAgent);
+  EXPECT_FALSE(m.UpdateAgent);
   EXPECT_EQ(m.Reserved20[0], 1);
   EXPECT_EQ(m.Reserved20[7], 8);
   EXPECT_EQ(m.Reserved64, 0xFE);
@@ -95,6 +95,24 @@ TEST(Manifest, EveryKey) {
   EXPECT_TRUE(m.Files[1].Start);
   EXPECT_EQ(m.Files[1].Args, "/LANG=ru");
   EXPECT_EQ(m.Files[1].Date, "2020-02-29 23:59:58");
+}
+
+TEST(Manifest, EachFlagAlone) {
+  struct Case {
+    const char* key;
+    bool TManifest::*field;
+  } cases[] = {{"web-install", &TManifest::WebInstall},
+               {"confirm-download", &TManifest::ConfirmDownload},
+               {"create-agent", &TManifest::CreateAgent},
+               {"update-agent", &TManifest::UpdateAgent}};
+  for (const Case& c : cases) {
+    TManifest m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest(std::string("[package]\n") + c.key + " = 1\n", "m", kNoVars, m,
+                              error))
+        << error;
+    for (const Case& other : cases) EXPECT_EQ(m.*(other.field), &other == &c) << c.key;
+  }
 }
 
 class TempDir {
@@ -169,6 +187,8 @@ TEST(Manifest, FaultsAreReportedWithTheirLine) {
       {"two files started", "[file]\nsource = a\nstart = 1\n[file]\nsource = b\nstart = 1\n",
        "more than one"},
       {"web install with files", "[package]\nweb-install = 1\n[file]\nsource = a\n",
+       "hold no files"},
+      {"update agent with files", "[package]\nupdate-agent = 1\n[file]\nsource = a\n",
        "hold no files"},
       {"refused target name", "[file]\nsource = a\nname = ../a\n", "refused name"},
       {"missing include", "include = nowhere.lang\n", "cannot read"},
