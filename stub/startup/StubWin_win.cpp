@@ -113,10 +113,7 @@ void SetStatusText(HWND label, const std::string& text, const std::string& face,
     SetWindowLongA(label, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_LEFT);
     SetWindowLongA(label, GWL_EXSTYLE, 0);
   }
-  HDC dc = GetDC(nullptr);
-  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
-  HFONT font = MakeFont(face, charset, -PointsToPixelsAt(sizePoints, dpi));
+  HFONT font = MakeFont(face, charset, -PointsToPixels(sizePoints));
   if (label == g.label) {
     SetLabelFont(font);
   } else if (font) {
@@ -218,11 +215,8 @@ void WinMain_Stub() {
   wc.lpszClassName = cls.c_str();
   RegisterClassA(&wc);
 
-  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   int left = 0, top = 0;
-  CenterInArea(work.left, work.top, work.right - work.left, work.bottom - work.top, kStubWinWidth,
-               kStubWinHeight, left, top);
+  CenterInWorkArea(kStubWinWidth, kStubWinHeight, left, top);
   // The first text lookup of the process: it fixes the language entry.
   const TGFileInfo& own = OwnPackage();
   std::string caption = own.LangText(lang::kCaption.name, lang::kCaption.fallback);
