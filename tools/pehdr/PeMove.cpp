@@ -66,23 +66,57 @@ bool MovePeHeaderTo256(std::string& image, std::string& error) {
   }
   uint32_t sizeOfHeaders = Get32(image, opt + 60);
   size_t limit = sizeOfHeaders;
+  uint32_t firstRva = UINT32_MAX;
   for (uint16_t i = 0; i < sections; ++i) {
     size_t sec = opt + optSize + size_t(i) * 40;
+    uint32_t rva = Get32(image, sec + 12);
     uint32_t rawSize = Get32(image, sec + 16), rawPtr = Get32(image, sec + 20);
     if (rawSize && rawPtr && rawPtr < limit) limit = rawPtr;
+    if (rva < firstRva) firstRva = rva;
   }
-  if (kTarget + length > limit) {
-    error = "no room to move the header: it would end at " + std::to_string(kTarget + length) +
-            ", the headers end at " + std::to_string(limit);
-    return false;
-  }
-  // Whatever lay behind the old header inside the header area must be zero
+  // Whatever lies behind the old header inside the header area must be zero
   // padding, or the move would overwrite something.
-  for (size_t i = at + length; i < kTarget + length; ++i) {
+  for (size_t i = at + length; i < kTarget + length && i < limit; ++i) {
     if (image[i] != 0) {
       error = "header area after the section table is not empty";
       return false;
     }
+  }
+  if (kTarget + length > limit) {
+    // No spare room: grow the header area by whole file-alignment units and
+    // move every section's data up by as much. The sections keep their
+    // addresses in memory; only their places in the file change.
+    uint32_t align = Get32(image, opt + 36);
+    if (limit != sizeOfHeaders || align == 0 || align > 0x10000) {
+      error = "no room to move the header, and the header area cannot grow";
+      return false;
+    }
+    size_t grow = (kTarget + length - limit + align - 1) / align * align;
+    if (sizeOfHeaders + grow > firstRva) {
+      error = "no room to move the header: it would end at " +
+              std::to_string(kTarget + length) + ", the headers must end by " +
+              std::to_string(firstRva);
+      return false;
+    }
+    // A signature or a symbol table points at file offsets we would move.
+    size_t dirs = opt + (Get16(image, opt) == 0x20B ? 112 : 96);
+    uint32_t dirCount = Get32(image, dirs - 4);
+    if ((dirCount > 4 && dirs + 8 * 5 <= opt + optSize && Get32(image, dirs + 8 * 4 + 4) != 0) ||
+        Get32(image, at + 12) != 0) {
+      error = "no room to move the header of a signed or unstripped image";
+      return false;
+    }
+    if (dirCount > 6 && dirs + 8 * 7 <= opt + optSize && Get32(image, dirs + 8 * 6 + 4) != 0) {
+      error = "no room to move the header of an image with a debug directory";
+      return false;
+    }
+    for (uint16_t i = 0; i < sections; ++i) {
+      size_t sec = opt + optSize + size_t(i) * 40;
+      uint32_t rawPtr = Get32(image, sec + 20);
+      if (rawPtr) Put32(image, sec + 20, uint32_t(rawPtr + grow));
+    }
+    Put32(image, opt + 60, uint32_t(sizeOfHeaders + grow));
+    image.insert(sizeOfHeaders, grow, '\0');
   }
   std::memmove(&image[kTarget], &image[at], length);
   std::memset(&image[at], 0, kTarget - at);

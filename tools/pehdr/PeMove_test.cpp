@@ -38,9 +38,14 @@ std::string Image(uint16_t sections, uint16_t optSize, uint32_t sizeOfHeaders,
   for (size_t i = 2; i < optSize; ++i) s[opt + i] = char(0x40 + i % 50);
   Put32(s, opt + 60, sizeOfHeaders);
   Put32(s, opt + 64, checksum);
+  Put32(s, opt + 36, 0x200);  // FileAlignment
+  size_t dirs = opt + (optSize == 224 ? 96 : 112);
+  Put32(s, dirs - 4, 16);  // NumberOfRvaAndSizes, all directories empty
+  std::memset(&s[dirs], 0, 128);
   for (uint16_t i = 0; i < sections; ++i) {
     size_t sec = opt + optSize + i * 40u;
     std::memcpy(&s[sec], ".sect\0\0\0", 8);
+    Put32(s, sec + 12, 0x1000 + i * 0x1000u);  // VirtualAddress
     Put32(s, sec + 16, 512);
     Put32(s, sec + 20, sizeOfHeaders + i * 512u);
   }
@@ -68,6 +73,28 @@ TEST(MovePeHeader, MovesAndFreesTheBytesBefore256) {
   }
 }
 
+TEST(MovePeHeader, GrowsTheHeaderAreaWhenItIsFull) {
+  // 14 sections: the header (808 bytes) fits at 128 but would end at 1064 at
+  // 256, past SizeOfHeaders 0x400. The area grows by one file-alignment unit
+  // (0x200) and the section data moves up by as much.
+  std::string before = Image(14, 224, 0x400);
+  std::string image = before, error;
+  ASSERT_TRUE(MovePeHeaderTo256(image, error)) << error;
+  const size_t grow = 0x200, length = 24 + 224 + 14 * 40;
+  size_t opt = 256 + 24;
+  EXPECT_EQ(image.size(), before.size() + grow);
+  EXPECT_EQ(Get32(image, 0x3C), 256u);
+  EXPECT_EQ(Get32(image, opt + 60), 0x400 + grow);
+  for (int i = 0; i < 14; ++i) {
+    size_t sec = opt + 224 + i * 40u, old = 128 + 24 + 224 + i * 40u;
+    EXPECT_EQ(Get32(image, sec + 20), Get32(before, old + 20) + grow) << i;
+    EXPECT_EQ(Get32(image, sec + 12), Get32(before, old + 12)) << i;  // address kept
+  }
+  EXPECT_EQ(image.substr(0x400 + grow), before.substr(0x400));  // section data, moved
+  EXPECT_EQ(image.substr(256 + length, 0x400 + grow - 256 - length),
+            std::string(0x400 + grow - 256 - length, '\0'));
+}
+
 TEST(MovePeHeader, RecomputesAChecksumThatWasSet) {
   std::string image = Image(4, 224, 0x400, 0x12345), error;
   ASSERT_TRUE(MovePeHeaderTo256(image, error)) << error;
@@ -80,7 +107,12 @@ TEST(MovePeHeader, RecomputesAChecksumThatWasSet) {
 }
 
 TEST(MovePeHeader, RefusesWhatItCannotMove) {
-  std::string noRoom = Image(16, 224, 0x200);  // header would end at 1144
+  // 14 sections and the first section mapped right after the headers: the
+  // header area cannot grow.
+  std::string noRoom = Image(14, 224, 0x400);
+  for (int i = 0; i < 14; ++i) Put32(noRoom, 128 + 24 + 224 + i * 40u + 12, 0x400 + i * 0x1000u);
+  std::string signedImage = Image(14, 224, 0x400);
+  Put32(signedImage, 128 + 24 + 96 + 8 * 4 + 4, 0x800);  // certificate table
   std::string junk = Image(2, 224, 0x400);
   junk[128 + 24 + 224 + 80 + 10] = 'x';  // data behind the section table
   std::string notMz = Image(2, 224, 0x400);
@@ -96,6 +128,7 @@ TEST(MovePeHeader, RefusesWhatItCannotMove) {
     std::string image;
     const char* error;
   } cases[] = {{"no room", noRoom, "no room"},
+               {"signed", signedImage, "signed"},
                {"data after the table", junk, "not empty"},
                {"not MZ", notMz, "MZ"},
                {"no PE", noPe, "no PE"},
