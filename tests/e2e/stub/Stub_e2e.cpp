@@ -156,8 +156,8 @@ bool BuildSetup(const std::wstring& dir, const std::wstring& name, bool agent,
       "info-file = info.ini\n"
       "agent-file = agent.exe\n"
       "package-token = kv-token\n" + sections +
-      "[file]\n"
-      "source = payload.txt\n";
+      // An update agent's package carries only its header texts.
+      (agent ? "" : "[file]\nsource = payload.txt\n");
   if (!WriteText(dir + L"\\payload.txt", "payload\r\n")) return false;
   if (!WriteText(dir + L"\\setup.manifest", manifest)) return false;
   kv::Process pack;
