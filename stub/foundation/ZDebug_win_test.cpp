@@ -119,6 +119,14 @@ TEST(ZDebugWin, ViewerReceivesEachDeliveryThroughAnAtom) {
   TraceOut << "x\ry";
   WriteLine();
   EXPECT_EQ("x\ry\n", viewer.texts.back());
+  // A delivery is handed on as a zero-terminated text: it ends at a NUL, and
+  // one that starts with a NUL sends nothing.
+  TraceOut << string("ab\0cd", 5);
+  WriteLine();
+  EXPECT_EQ("ab", viewer.texts.back());
+  const size_t before = viewer.texts.size();
+  TraceDeliver("\0x", 2);
+  EXPECT_EQ(before, viewer.texts.size());
   TraceOut.Attach(nullptr);
 }
 
