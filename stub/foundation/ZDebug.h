@@ -68,7 +68,7 @@ class TTraceStream {
   void Put(const char* text, size_t length);
   void Deliver();
 
-  char buf_[kTraceBufferSize];
+  char buf_[kTraceBufferSize] = {};  // all members initialised: constant-initialised, usable by any static constructor
   size_t pos_ = 0;
   TraceSink sink_ = nullptr;
 };
