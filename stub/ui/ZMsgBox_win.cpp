@@ -16,39 +16,12 @@ namespace {
 
 char UpperChar(char c) { return UpperText(std::string(1, c))[0]; }
 
-// Screen resolution, read once: the message font is sized in points.
-int MessagePixels(int points) {
-  static int dpi = 0;
-  if (dpi == 0) {
-    HDC dc = GetDC(nullptr);
-    dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ReleaseDC(nullptr, dc);
-    if (dpi <= 0) dpi = 96;
-  }
-  return PointsToPixelsAt(points, dpi);
-}
-
-void CenterBox(int width, int height, int& left, int& top) {
-  RECT area;
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
-    SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  CenterInArea(area.left, area.top, area.right - area.left, area.bottom - area.top, width,
-               height, left, top);
-}
-
-// The rich-edit library, loaded from the system directory only: a setup file
-// run from a downloads folder must not pick up a DLL planted beside it.
-// It stays loaded for the rest of the process (the control class lives in it).
+// The rich-edit library comes from the system directory only (a setup file
+// run from a downloads folder must not pick up a DLL planted beside it) and
+// stays loaded for the rest of the process: the control class lives in it.
 bool LoadRichEdit() {
   static HMODULE lib = nullptr;
-  if (lib) return true;
-  char dir[MAX_PATH + 1];
-  const UINT n = GetSystemDirectoryA(dir, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  std::string path(dir, n);
-  if (path.back() != '\\') path += '\\';
-  path += "RICHED32.DLL";
-  lib = LoadLibraryA(path.c_str());
+  if (!lib) lib = LoadSystemLibrary("RICHED32.DLL");
   return lib != nullptr;
 }
 
@@ -315,7 +288,7 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
   if (g_box.remembered) EnableWindow(g_box.remembered, FALSE);
   LoadRichEdit();
 
-  g_box.font = CreateFontA(-MessagePixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+  g_box.font = CreateFontA(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                            FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
                            g_font.face.c_str());
@@ -353,7 +326,7 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
       LayoutMessageWindow(w, h, GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME),
                           GetSystemMetrics(SM_CYCAPTION));
   int left, top;
-  CenterBox(layout.windowWidth, layout.windowHeight, left, top);
+  CenterInWorkArea(layout.windowWidth, layout.windowHeight, left, top);
   // Developers see this question beside the window it is about.
   if (DeveloperMode() && textIn.find("Do you want to store the new Entry in") != std::string::npos) {
     left += 150;
