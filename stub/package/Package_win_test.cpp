@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "Driver.h"
 #include "GFileInfo.h"
 #include "PackFormat.h"
+#include "ZLibOpen.h"
 
 namespace {
 
@@ -84,6 +86,66 @@ TEST(StubImage, PackOnWindowsBuildsAReadableSetup) {
   EXPECT_EQ(info.Charset(), 204);
   EXPECT_EQ(info.LangText("s0", ""), "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0");
   ResetChosenLanguage();
+}
+
+// The calculator's setup, built by pack.exe from the manifest kept in the
+// repository, read back the way the stub reads it.
+TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
+  std::wstring dir = kv::ScratchDir(L"pack-kolvar");
+  std::wstring setupW = dir + L"\\setup-kolvar.exe";
+  kv::Process p;
+  std::wstring args = L"-D \"BIN=" + kv::BinDir() + L"\" -o \"" + setupW + L"\" \"" +
+                      kv::SourcePath(L"packaging/kolvar.manifest") + L"\"";
+  ASSERT_TRUE(p.Start(kv::BinPath(L"pack.exe"), args, dir));
+  DWORD code = 99;
+  ASSERT_TRUE(p.WaitExit(60000, &code));
+  ASSERT_EQ(code, 0u);
+
+  std::string setup = Narrow(setupW);
+  TFileSource f;
+  ASSERT_TRUE(f.Open(setup));
+  TTrailer t;
+  ASSERT_TRUE(ReadTrailer(f, t));
+  EXPECT_EQ(t.HeaderCount, 2);
+  EXPECT_EQ(t.FilesCount, 5u);
+  EXPECT_EQ(PackageChecksum(setup, t.TrailerLength), t.Checksum);
+  ResetChosenLanguage();
+  TGFileInfo info(setup);
+  ASSERT_TRUE(info.Valid());
+  // "Программа установки Zorvan" in code page 1251, chosen on an English
+  // system because it is the only entry.
+  EXPECT_EQ(info.LangText("s0", "Zorvan Installation Suite"),
+            "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 \xF3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE8 Zorvan");
+  EXPECT_EQ(info.Charset(), 204);
+  EXPECT_EQ(info.FontName(), "Tahoma");
+  EXPECT_FALSE(info.HiddenSetup());
+  ResetChosenLanguage();
+
+  // The files, as extraction would write them.
+  std::string kolvar;
+  ASSERT_TRUE(ReadWholeFile(Narrow(kv::BinPath(L"kolvar.exe")), kolvar));
+  std::vector<std::string> names;
+  std::string engine, kolvarContent;
+  uint64_t pos = t.FirstRecordOffset, end = EffectivePackageEnd(f);
+  TRecord r;
+  for (int counter = 1; ReadRecord(f, pos, end, r); ++counter) {
+    if (counter <= t.HeaderCount) continue;
+    std::string payload = r.Bytes, error, header, content;
+    if (r.Compressed) {
+      ASSERT_TRUE(InflateBuffer(r.Bytes, payload, error)) << error;
+    }
+    ASSERT_TRUE(SplitFilePayload(payload, header, content));
+    TFileHeader h;
+    ASSERT_TRUE(ParseFileHeader(header, h));
+    if (names.empty() || names.back() != h.Name) names.push_back(h.Name);
+    if (h.Start) engine = h.NameItem;
+    if (h.Name == "kolvar.exe") kolvarContent += content;
+  }
+  EXPECT_EQ(pos, end - t.TrailerLength);
+  EXPECT_EQ(names, (std::vector<std::string>{"kolvar.exe", "example.ini", "help.chm",
+                                             "install.script", "Engine.exe"}));
+  EXPECT_EQ(engine, "Engine.exe*");
+  EXPECT_TRUE(kolvarContent == kolvar);
 }
 
 TEST(SpaceNeeded, ClusterOfThePathsDrive) {
