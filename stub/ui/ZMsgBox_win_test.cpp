@@ -508,6 +508,34 @@ TEST(MsgBox, DeveloperOffsetForTheStoreQuestion) {
   EXPECT_EQ(normal.left, plain.left);  // the test is case-sensitive
 }
 
+// The message font applies to every later box (text and buttons); a size of
+// 0 keeps the size set before.
+TEST(MsgBox, SetMessageFontForLaterBoxes) {
+  auto fontOf = [](HWND wnd) {
+    LOGFONTA lf = {};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(wnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf;
+  };
+  struct Case {
+    const char* face;
+    int points, charset, wantPoints;
+  } const cases[] = {{"Verdana", 20, 204, 20}, {"Arial", 0, 0, 20}, {"Tahoma", 8, 1, 8}};
+  for (const Case& c : cases) {
+    SetMessageFont(c.face, c.points, c.charset);
+    LOGFONTA button = {};
+    WithBox([] { AttentionBox(1, "x"); return 0; },
+            [&](HWND box) {
+              ASSERT_NE(nullptr, box);
+              button = fontOf(Buttons(box)[0]);
+              Key(box, VK_RETURN);
+            });
+    EXPECT_STREQ(c.face, button.lfFaceName);
+    EXPECT_EQ(-PointsToPixels(c.wantPoints), button.lfHeight) << c.face;
+    EXPECT_EQ(c.charset, button.lfCharSet) << c.face;
+    EXPECT_EQ(FW_NORMAL, button.lfWeight);
+  }
+}
+
 TEST(MsgBox, QuestionScreenshotEnglish) {
   EXPECT_TRUE(WithBox([] { return ConfirmYesNo(0, "Do you want to <b>continue</b>?"); },
                       [&](HWND box) {
