@@ -508,6 +508,42 @@ TEST(MsgBox, DeveloperOffsetForTheStoreQuestion) {
   EXPECT_EQ(normal.left, plain.left);  // the test is case-sensitive
 }
 
+// Damaged texts and caption lists still give a box that opens, shows what
+// it can and answers.
+TEST(MsgBox, HostileTextsAndCaptionLists) {
+  std::string soup;
+  for (int i = 0; i < 3000; ++i) soup += i % 3 ? "<b>x</B>" : "</b><<b>b>y<P>";
+  struct Case {
+    const char* name;
+    std::string text, buttons;
+    size_t wantButtons;
+    const char* wantPlain;  // nullptr: not checked
+    const char* wantFirstButton;
+  } const cases[] = {
+      {"tag soup", soup, "", 2, nullptr, "&Yes"},
+      // The control takes a C string: the text ends at the NUL.
+      {"embedded NUL", std::string("before\0after", 12), "", 2, "before", "&Yes"},
+      {"empty text", "", "", 2, "", "&Yes"},
+      {"list too short", "x", "|&OK|", 2, "x", ""},
+      {"not a list", "x", "Q", 2, "x", ""},
+  };
+  for (const Case& c : cases) {
+    Shown s;
+    const bool got = WithBox([&] { return ConfirmYesNo(1, c.text, "", 0, c.buttons); },
+                             [&](HWND box) {
+                               ASSERT_NE(nullptr, box) << c.name;
+                               s = Read(box);
+                               Key(box, VK_RETURN);
+                             });
+    EXPECT_TRUE(got) << c.name;
+    ASSERT_EQ(c.wantButtons, s.buttons.size()) << c.name;
+    EXPECT_EQ(c.wantFirstButton, s.buttons[0]) << c.name;
+    if (c.wantPlain) {
+      EXPECT_EQ(c.wantPlain, s.plain) << c.name;
+    }
+  }
+}
+
 // The message font applies to every later box (text and buttons); a size of
 // 0 keeps the size set before.
 TEST(MsgBox, SetMessageFontForLaterBoxes) {
