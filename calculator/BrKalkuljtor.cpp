@@ -45,9 +45,8 @@ Outcome SugarWash(int32_t grams, const SugarParams& p) {
   show(F::Label13, volume);
   double water = 0, dry = 0, pressed = 0, urea = 0, phosphate = 0;
   if (!perKg(0, 1, &water) || !step(F::Label14, water) || !step(F::Label15, volume + water) ||
-      !perKg(1, 1000, &dry) || !step(F::Label16, dry) ||
-      !perKg(2, 1000, &pressed) || !step(F::Label17, pressed) ||
-      !perKg(3, 1000, &urea) || !step(F::Label18, urea) ||
+      !perKg(1, 1000, &dry) || !step(F::Label16, dry) || !perKg(2, 1000, &pressed) ||
+      !step(F::Label17, pressed) || !perKg(3, 1000, &urea) || !step(F::Label18, urea) ||
       !perKg(4, 1000, &phosphate) || !step(F::Label46, phosphate) ||
       !CheckFinite(urea + phosphate, &err))
     return out.Fail(err);

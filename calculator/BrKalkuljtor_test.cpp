@@ -15,7 +15,7 @@ TEST(SugarKilograms, WholeKilogramsTowardZero) {
   const struct {
     const wchar_t* grams;
     const wchar_t* label;
-  } cases[] = {{L"1000", L"=  1кг."}, {L"999", L"=  0кг."}, {L"1500", L"=  1кг."},
+  } cases[] = {{L"1000", L"=  1кг."},   {L"999", L"=  0кг."},  {L"1500", L"=  1кг."},
                {L"-1000", L"=  -1кг."}, {L"-999", L"=  0кг."}, {L"25000", L"=  25кг."}};
   for (const auto& c : cases) {
     int32_t g = 0;

@@ -17,16 +17,18 @@ using ui::Kind;
 constexpr COLORREF D = ui::kDefault;
 
 // One row of the " Исходные данные" group: caption, value, unit.
-#define ROW(y, caption, color, id, unit)                                    \
-  {Kind::Label, -1, 26, y, 205, 20, caption, Font::Bold10, color},          \
-      {Kind::Label, id, 232, y, 84, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT}, \
-      {Kind::Label, -1, 322, y, 40, 20, unit}
+#define ROW(y, caption, color, id, unit)                                          \
+  {Kind::Label, -1, 26, y, 205, 20, caption, Font::Bold10, color},                \
+      {Kind::Label, id, 232, y, 84, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT}, { \
+    Kind::Label, -1, 322, y, 40, 20, unit                                         \
+  }
 // One row of the yield group: formula caption, unit, theoretical, real.
-#define YIELD(y, caption, unit, theory, real)                                    \
-  {Kind::Formula, -1, 420, y, 175, 22, caption, Font::Bold10},                   \
-      {Kind::Label, -1, 598, y + 2, 30, 20, unit},                               \
-      {Kind::Label, theory, 630, y, 70, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT}, \
-      {Kind::Label, real, 705, y, 70, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT}
+#define YIELD(y, caption, unit, theory, real)                                         \
+  {Kind::Formula, -1, 420, y, 175, 22, caption, Font::Bold10},                        \
+      {Kind::Label, -1, 598, y + 2, 30, 20, unit},                                    \
+      {Kind::Label, theory, 630, y, 70, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT}, { \
+    Kind::Label, real, 705, y, 70, 20, L"0", Font::Bold10, D, D, 0, SS_RIGHT          \
+  }
 
 const Ctl kCtls[] = {
     {Kind::Label, -1, 250, 6, 400, 24, L"Состав смеси питательных солей ", Font::Bold14},
@@ -80,14 +82,20 @@ void Calculate(HWND form) {
 void OnCommand(HWND form, int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
-    case F::Button3: Calculate(form); break;
-    case F::Button2: DestroyWindow(form); break;
-    case F::BitBtn1: ShowSugarSettings(form); break;
+    case F::Button3:
+      Calculate(form);
+      break;
+    case F::Button2:
+      DestroyWindow(form);
+      break;
+    case F::BitBtn1:
+      ShowSugarSettings(form);
+      break;
   }
 }
 
-const ui::FormDef kForm{L"TForm2", L"Сахарный калькулятор", 797, 397, false, ui::kDefault,
-                        kCtls, std::size(kCtls), OnCommand, nullptr};
+const ui::FormDef kForm{L"TForm2", L"Сахарный калькулятор", 797,       397,    false, ui::kDefault,
+                        kCtls,     std::size(kCtls),        OnCommand, nullptr};
 
 }  // namespace
 

@@ -24,8 +24,7 @@ TEST(GrainWash, WorkedExamples) {
       {{{L"100", L"4", L"2.74", L"15"}},
        {L"70", L"4.71", L"15", L"2.23", L"40.68", L"222.73", L"0.74", L"7", L"6.31"}},
       // An empty still: every value derived from it is 0.
-      {{{L"0", L"4", L"2.74", L"15"}},
-       {L"0", L"4.71", L"0", L"0", L"0", L"0", L"0", L"0", L"0"}},
+      {{{L"0", L"4", L"2.74", L"15"}}, {L"0", L"4.71", L"0", L"0", L"0", L"0", L"0", L"0", L"0"}},
   };
   for (const auto& c : cases) {
     Outcome o = GrainWash(c.p);
@@ -46,10 +45,15 @@ TEST(GrainWash, FailuresKeepTheStepsBefore) {
   } cases[] = {
       {{}, 0, L"'' is not a valid floating point value"},
       {{{L"40", L"x", L"2.74", L"15"}}, 1, L"'x' is not a valid floating point value"},
-      {{{L"40", L"-0.71428571428571428575", L"2.74", L"15"}}, 2, L"Floating point division by zero"},
-      {{{L"0", L"-0.71428571428571428575", L"2.74", L"15"}}, 2, L"Invalid floating point operation"},
+      {{{L"40", L"-0.71428571428571428575", L"2.74", L"15"}},
+       2,
+       L"Floating point division by zero"},
+      {{{L"0", L"-0.71428571428571428575", L"2.74", L"15"}},
+       2,
+       L"Invalid floating point operation"},
       {{{L"40", L"4", L"", L"15"}}, 4, L"'' is not a valid floating point value"},
-      {{{L"40", L"4", L"2.74", L"Ошибка при чтении!"}}, 5,
+      {{{L"40", L"4", L"2.74", L"Ошибка при чтении!"}},
+       5,
        L"'Ошибка при чтении!' is not a valid floating point value"},
   };
   for (const auto& c : cases) {

@@ -16,10 +16,11 @@ using ui::Font;
 using ui::Kind;
 constexpr COLORREF D = ui::kDefault;
 
-#define ROW(y, caption, color, id, unit, back)                                      \
-  {Kind::Label, -1, 30, y, 200, 20, caption, Font::Bold10, color, back},            \
-      {Kind::Label, id, 232, y, 90, 20, L"0", Font::Bold10, D, back, 0, SS_RIGHT},   \
-      {Kind::Label, -1, 330, y, 40, 20, unit, Font::Base, D, back}
+#define ROW(y, caption, color, id, unit, back)                                       \
+  {Kind::Label, -1, 30, y, 200, 20, caption, Font::Bold10, color, back},             \
+      {Kind::Label, id, 232, y, 90, 20, L"0", Font::Bold10, D, back, 0, SS_RIGHT}, { \
+    Kind::Label, -1, 330, y, 40, 20, unit, Font::Base, D, back                       \
+  }
 
 const Ctl kCtls[] = {
     {Kind::Label, -1, 230, 8, 400, 26, L"Состав смеси и выход продукта", Font::Bold14},
@@ -67,14 +68,20 @@ void Calculate(HWND form) {
 void OnCommand(HWND form, int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
-    case F::Button1: Calculate(form); break;
-    case F::Button2: DestroyWindow(form); break;
-    case F::BitBtn1: ShowGrainSettings(form); break;
+    case F::Button1:
+      Calculate(form);
+      break;
+    case F::Button2:
+      DestroyWindow(form);
+      break;
+    case F::BitBtn1:
+      ShowGrainSettings(form);
+      break;
   }
 }
 
-const ui::FormDef kForm{L"TForm5", L"Зерновой калькулятор", 789, 436, false, ui::kDefault,
-                        kCtls, std::size(kCtls), OnCommand, nullptr};
+const ui::FormDef kForm{L"TForm5", L"Зерновой калькулятор", 789,       436,    false, ui::kDefault,
+                        kCtls,     std::size(kCtls),        OnCommand, nullptr};
 
 }  // namespace
 

@@ -31,16 +31,16 @@ enum class Font {
 };
 
 enum class Kind {
-  Label,     // static text
-  Formula,   // static text whose digits after a letter are drawn as subscripts
-  Edit,      // single-line entry field
-  Numeric,   // entry field with the numeric keystroke filter
-  Button,    // push button
-  BitBtn,    // push button with a picture and coloured text
-  Group,     // framed group with a caption (painted)
-  Panel,     // inset bevelled panel (painted)
-  Inner,     // small filled panel (painted), colour in `back`
-  Picture,   // JPEG from the resources, `glyph` is its resource ID
+  Label,    // static text
+  Formula,  // static text whose digits after a letter are drawn as subscripts
+  Edit,     // single-line entry field
+  Numeric,  // entry field with the numeric keystroke filter
+  Button,   // push button
+  BitBtn,   // push button with a picture and coloured text
+  Group,    // framed group with a caption (painted)
+  Panel,    // inset bevelled panel (painted)
+  Inner,    // small filled panel (painted), colour in `back`
+  Picture,  // JPEG from the resources, `glyph` is its resource ID
 };
 
 // Button pictures, drawn with GDI.
@@ -64,11 +64,11 @@ struct Ctl {
 };
 
 struct FormDef {
-  const wchar_t* cls;      // window class, named after the form (TForm1...)
+  const wchar_t* cls;  // window class, named after the form (TForm1...)
   const wchar_t* caption;
   int clientW, clientH;
-  bool closeBox;           // title-bar close box; no form has other title buttons
-  COLORREF background;     // kDefault: the button face colour
+  bool closeBox;        // title-bar close box; no form has other title buttons
+  COLORREF background;  // kDefault: the button face colour
   const Ctl* ctls;
   size_t count;
   // WM_COMMAND from a control; `form` is the form window.

@@ -1,7 +1,6 @@
-#include "Forms.h"
-
 #include <map>
 
+#include "Forms.h"
 #include "Numbers.h"
 #include "Picture.h"
 
@@ -29,15 +28,32 @@ class FontCache {
     const wchar_t* face = L"MS Sans Serif";
     int pt = 8, weight = FW_NORMAL;
     switch (which) {
-      case Font::Base: break;
-      case Font::BaseBold: weight = FW_BOLD; break;
-      case Font::Bold10: pt = 10, weight = FW_BOLD; break;
-      case Font::Bold12: pt = 12, weight = FW_BOLD; break;
-      case Font::Bold14: pt = 14, weight = FW_BOLD; break;
-      case Font::Small: pt = 7; break;
-      case Font::Script10: face = L"Segoe Script", pt = 10, weight = FW_BOLD; break;
-      case Font::Script8: face = L"Segoe Script", pt = 8, weight = FW_BOLD; break;
-      case Font::Print12: face = L"Segoe Print", pt = 12; break;
+      case Font::Base:
+        break;
+      case Font::BaseBold:
+        weight = FW_BOLD;
+        break;
+      case Font::Bold10:
+        pt = 10, weight = FW_BOLD;
+        break;
+      case Font::Bold12:
+        pt = 12, weight = FW_BOLD;
+        break;
+      case Font::Bold14:
+        pt = 14, weight = FW_BOLD;
+        break;
+      case Font::Small:
+        pt = 7;
+        break;
+      case Font::Script10:
+        face = L"Segoe Script", pt = 10, weight = FW_BOLD;
+        break;
+      case Font::Script8:
+        face = L"Segoe Script", pt = 8, weight = FW_BOLD;
+        break;
+      case Font::Print12:
+        face = L"Segoe Print", pt = 12;
+        break;
     }
     HDC dc = GetDC(nullptr);
     int height = -MulDiv(pt, GetDeviceCaps(dc, LOGPIXELSY), 72);
@@ -146,7 +162,8 @@ void DrawGlyph(HDC dc, int glyph, int x, int y) {
       Ellipse(dc, x + 9, y + 9, x + 14, y + 14);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   SelectObject(dc, oldPen);
 }
@@ -193,7 +210,8 @@ void DrawFormula(const DRAWITEMSTRUCT& di, COLORREF back) {
   for (int i = 0; text[i]; ++i) {
     bool digit = text[i] >= L'0' && text[i] <= L'9';
     // A digit right after a letter starts a subscript; it runs to the end of the digits.
-    sub = digit && (sub || (i > 0 && text[i - 1] != L' ' && !(text[i - 1] >= L'0' && text[i - 1] <= L'9')));
+    sub = digit &&
+          (sub || (i > 0 && text[i - 1] != L' ' && !(text[i - 1] >= L'0' && text[i - 1] <= L'9')));
     HGDIOBJ old = SelectObject(dc, Fonts().Get(sub ? Font::Small : Font::Bold10));
     SIZE s{};
     GetTextExtentPoint32W(dc, &text[i], 1, &s);
@@ -246,19 +264,29 @@ void CreateControls(HWND form, const FormDef* def) {
         // A caption too long for its box is cut, never wrapped onto a hidden line.
         if ((c.style & SS_TYPEMASK) == 0) style |= SS_LEFTNOWORDWRAP;
         break;
-      case Kind::Formula: cls = L"STATIC"; style |= SS_OWNERDRAW; break;
+      case Kind::Formula:
+        cls = L"STATIC";
+        style |= SS_OWNERDRAW;
+        break;
       case Kind::Edit:
       case Kind::Numeric:
         cls = L"EDIT";
         style |= WS_TABSTOP | ES_AUTOHSCROLL;
         ex = WS_EX_CLIENTEDGE;
         break;
-      case Kind::Button: cls = L"BUTTON"; style |= WS_TABSTOP | BS_PUSHBUTTON; break;
-      case Kind::BitBtn: cls = L"BUTTON"; style |= WS_TABSTOP | BS_OWNERDRAW; break;
+      case Kind::Button:
+        cls = L"BUTTON";
+        style |= WS_TABSTOP | BS_PUSHBUTTON;
+        break;
+      case Kind::BitBtn:
+        cls = L"BUTTON";
+        style |= WS_TABSTOP | BS_OWNERDRAW;
+        break;
       case Kind::Picture:
         calc::CreatePicture(form, c.id, c.x, c.y, c.w, c.h, c.glyph);
         continue;
-      default: continue;  // painted by the form
+      default:
+        continue;  // painted by the form
     }
     HWND h = CreateWindowExW(ex, cls, c.text ? c.text : L"", style, c.x, c.y, c.w, c.h, form,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), inst, nullptr);
@@ -419,8 +447,6 @@ void Apply(HWND form, const calc::Outcome& outcome) {
   if (outcome.stop == calc::Stop::Error) ErrorBox(form, outcome.error);
 }
 
-void MissingInputBox(HWND owner) {
-  MessageBoxW(owner, L"Введите данные!", L"САМОГОНЩИК!", MB_OK);
-}
+void MissingInputBox(HWND owner) { MessageBoxW(owner, L"Введите данные!", L"САМОГОНЩИК!", MB_OK); }
 
 }  // namespace ui

@@ -1,7 +1,6 @@
-#include "Help.h"
-
 #include "ControlIds.h"
 #include "Forms.h"
+#include "Help.h"
 
 namespace calc {
 namespace {
@@ -17,8 +16,8 @@ const Ctl kCtls[] = {
     {Kind::Label, F::Label3, 16, 70, 330, 34, L"Для домашних винокуров", Font::Print12},
 };
 
-const ui::FormDef kForm{L"TForm4", L"О программе", 356, 115, true, ui::kAqua,
-                        kCtls, std::size(kCtls), nullptr, nullptr};
+const ui::FormDef kForm{L"TForm4", L"О программе",   356,     115,    true, ui::kAqua,
+                        kCtls,     std::size(kCtls), nullptr, nullptr};
 
 }  // namespace
 

@@ -1,7 +1,6 @@
-#include "Nastroyka_1.h"
-
 #include "ControlIds.h"
 #include "Forms.h"
+#include "Nastroyka_1.h"
 #include "Settings.h"
 
 namespace calc {
@@ -37,8 +36,8 @@ void OnCommand(HWND form, int id, int code) {
 
 void OnCreated(HWND form) { LoadFields(form, kGrainSection, kGrainKeys, kFields, 4); }
 
-const ui::FormDef kForm{L"TForm6", L"Настройка", 315, 202, false, ui::kDefault,
-                        kCtls, std::size(kCtls), OnCommand, OnCreated};
+const ui::FormDef kForm{L"TForm6", L"Настройка",     315,       202,      false, ui::kDefault,
+                        kCtls,     std::size(kCtls), OnCommand, OnCreated};
 
 }  // namespace
 

@@ -1,7 +1,6 @@
-#include "Nastroyka.h"
-
 #include "ControlIds.h"
 #include "Forms.h"
+#include "Nastroyka.h"
 #include "Settings.h"
 
 namespace calc {
@@ -43,8 +42,8 @@ void OnCommand(HWND form, int id, int code) {
 
 void OnCreated(HWND form) { LoadFields(form, kSugarSection, kSugarKeys, kFields, 5); }
 
-const ui::FormDef kForm{L"TForm3", L"Настройка", 393, 262, false, ui::kDefault,
-                        kCtls, std::size(kCtls), OnCommand, OnCreated};
+const ui::FormDef kForm{L"TForm3", L"Настройка",     393,       262,      false, ui::kDefault,
+                        kCtls,     std::size(kCtls), OnCommand, OnCreated};
 
 }  // namespace
 

@@ -112,7 +112,8 @@ bool ParseInteger(const std::wstring& text, int32_t* value, std::wstring* error)
       if (v > 2147483648LL) ok = false;  // stops growth long before int64 overflow
     }
     if (ok && s[0] == '-') v = -v;
-    if (ok && v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+    if (ok && v >= std::numeric_limits<int32_t>::min() &&
+        v <= std::numeric_limits<int32_t>::max()) {
       *value = static_cast<int32_t>(v);
       return true;
     }

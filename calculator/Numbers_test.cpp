@@ -49,9 +49,9 @@ TEST(ParseNumber, AcceptsDecimalTextWithPointAndExponent) {
     const wchar_t* text;
     double value;
   } cases[] = {
-      {L"0", 0},       {L"12.5", 12.5},   {L"-3", -3},      {L"+3", 3},      {L" 40 ", 40},
-      {L"1.", 1},      {L".5", 0.5},      {L"1e3", 1000},   {L"1E-2", 0.01}, {L"2.5e+1", 25},
-      {L"00", 0},      {L"0.0", 0},       {L"\t7", 7},
+      {L"0", 0},  {L"12.5", 12.5}, {L"-3", -3},    {L"+3", 3},      {L" 40 ", 40},
+      {L"1.", 1}, {L".5", 0.5},    {L"1e3", 1000}, {L"1E-2", 0.01}, {L"2.5e+1", 25},
+      {L"00", 0}, {L"0.0", 0},     {L"\t7", 7},
   };
   for (const auto& c : cases) {
     double v = -999;
@@ -63,9 +63,9 @@ TEST(ParseNumber, AcceptsDecimalTextWithPointAndExponent) {
 }
 
 TEST(ParseNumber, RejectsEverythingElseWithTheOffendingText) {
-  const wchar_t* bad[] = {L"",     L" ",   L".",    L"1.2.3", L"1,5", L"abc", L"1e",   L"e5",
-                          L"--1",  L"1 2", L"0x10", L"inf",   L"nan", L"1e999", L"١",  L"+",
-                          L"1e+",  L"4лит"};
+  const wchar_t* bad[] = {L"",    L" ",     L".",   L"1.2.3", L"1,5",  L"abc",
+                          L"1e",  L"e5",    L"--1", L"1 2",   L"0x10", L"inf",
+                          L"nan", L"1e999", L"١",   L"+",     L"1e+",  L"4лит"};
   for (const wchar_t* text : bad) {
     double v = 42;
     std::wstring err;
@@ -115,9 +115,10 @@ TEST(RoundToDigits, TiesGoToTheEvenNeighbour) {
     int digit;
     double expected;
   } cases[] = {
-      {2.5, 0, 2},     {3.5, 0, 4},     {-2.5, 0, -2},     {489.5, 0, 490},  {488.5, 0, 488},
-      {2.6, 0, 3},     {2.4, 0, 2},     {0.40885, -2, 0.41}, {16.2739, -2, 16.27},
-      {0.25, -1, 0.2}, {124.95, -1, 125}, {14.848, 0, 15}, {0, -2, 0},
+      {2.5, 0, 2},          {3.5, 0, 4},     {-2.5, 0, -2},     {489.5, 0, 490},
+      {488.5, 0, 488},      {2.6, 0, 3},     {2.4, 0, 2},       {0.40885, -2, 0.41},
+      {16.2739, -2, 16.27}, {0.25, -1, 0.2}, {124.95, -1, 125}, {14.848, 0, 15},
+      {0, -2, 0},
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(RoundToDigits(c.value, c.digit), c.expected) << c.value << " " << c.digit;

@@ -16,8 +16,7 @@ TEST(FitPicture, CentredAndScaledDownProportionally) {
       {200, 466, 241, 233, {70, 0, 100, 233}},   // too tall: height decides
       {1000, 1000, 241, 233, {4, 0, 233, 233}},  // square into a near-square box
       {5000, 1, 100, 100, {0, 49, 100, 1}},      // a sliver keeps at least one pixel
-      {0, 10, 100, 100, {0, 0, 0, 0}},
-      {10, 10, 0, 100, {0, 0, 0, 0}},
+      {0, 10, 100, 100, {0, 0, 0, 0}},          {10, 10, 0, 100, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     Rect r = FitPicture(c.w, c.h, c.boxW, c.boxH);

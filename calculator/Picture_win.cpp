@@ -4,8 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
-
+// jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
 #include "Picture.h"
@@ -20,9 +19,7 @@ struct JpegError {
   jmp_buf jump;
 };
 
-void OnJpegError(j_common_ptr info) {
-  longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
+void OnJpegError(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void OnJpegMessage(j_common_ptr) {}  // warnings of a damaged picture are not shown
 
 // Decodes `size` bytes of JPEG into a top-down 24-bit DIB section, or

@@ -10,12 +10,12 @@ struct HWND__;
 
 namespace calc {
 
-extern const wchar_t kSugarSection[];  // "Options"
-extern const wchar_t kGrainSection[];  // "Options_1"
+extern const wchar_t kSugarSection[];       // "Options"
+extern const wchar_t kGrainSection[];       // "Options_1"
 extern const wchar_t* const kSugarKeys[5];  // kolvo1..kolvo5
 extern const wchar_t* const kGrainKeys[4];  // V_kub, V_vod, S_dr, P_dr
-extern const wchar_t kReadError[];     // "Ошибка при чтении!", shown for a missing key
-extern const wchar_t kFileMissing[];   // "Файл example.ini не найден!"
+extern const wchar_t kReadError[];  // "Ошибка при чтении!", shown for a missing key
+extern const wchar_t kFileMissing[];  // "Файл example.ini не найден!"
 
 // Full path: the folder of the running executable plus "example.ini".
 std::wstring SettingsPath();

@@ -1,8 +1,7 @@
-#include "Settings.h"
-
 #include <windows.h>
 
 #include "Forms.h"
+#include "Settings.h"
 
 namespace calc {
 
@@ -72,7 +71,8 @@ void LoadFields(HWND__* form, const wchar_t* section, const wchar_t* const* keys
     ui::InfoBox(form, kFileMissing);
     return;
   }
-  for (int i = 0; i < count; ++i) ui::SetText(form, ids[i], ReadSetting(section, keys[i], kReadError));
+  for (int i = 0; i < count; ++i)
+    ui::SetText(form, ids[i], ReadSetting(section, keys[i], kReadError));
 }
 
 bool SaveFields(HWND__* form, const wchar_t* section, const wchar_t* const* keys, const int* ids,

@@ -76,8 +76,9 @@ TEST(WaterToAdd, ExamplesAndEdges) {
   for (const auto& c : cases) {
     Outcome o = WaterToAdd(c.v, c.s, c.t);
     EXPECT_EQ(o.stop, Stop::None);
-    EXPECT_EQ(Labels(o), (L{{F::Label13, L"0"}, {F::Label14, L"0"},
-                            {F::Label13, c.water}, {F::Label14, c.volume}}))
+    EXPECT_EQ(
+        Labels(o),
+        (L{{F::Label13, L"0"}, {F::Label14, L"0"}, {F::Label13, c.water}, {F::Label14, c.volume}}))
         << c.v << " " << c.s << " " << c.t;
   }
 }

@@ -1,6 +1,6 @@
 // Main window of the calculator (class TForm1) and the program's entry.
 #include <windows.h>
-
+// shellapi.h needs the types of windows.h.
 #include <shellapi.h>
 
 #include "BrKalkuljtor.h"
@@ -19,8 +19,7 @@ using ui::Font;
 using ui::Kind;
 
 // The caption is centred by hand with 54 leading blanks.
-const wchar_t kCaption[] =
-    L"                                                      Кольвар";
+const wchar_t kCaption[] = L"                                                      Кольвар";
 
 constexpr COLORREF D = ui::kDefault;
 
@@ -116,20 +115,28 @@ void OnCommand(HWND form, int id, int code) {
       ui::Apply(form, MixtureStrength(field(F::Edit7), field(F::Edit8), field(F::Edit9),
                                       field(F::Edit10)));
       break;
-    case F::BitBtn1: ShowSugarWindow(form); break;
-    case F::BitBtn2: ShowGrainWindow(form); break;
-    case F::Button6: ShowAbout(form); break;
+    case F::BitBtn1:
+      ShowSugarWindow(form);
+      break;
+    case F::BitBtn2:
+      ShowGrainWindow(form);
+      break;
+    case F::Button6:
+      ShowAbout(form);
+      break;
     case F::Button2:
       // Relative to the current directory; the shell's answer is ignored and a
       // missing file reports nothing.
       ShellExecuteW(form, L"open", L".\\help.chm", nullptr, nullptr, SW_SHOWNORMAL);
       break;
-    case F::BitBtn3: DestroyWindow(form); break;
+    case F::BitBtn3:
+      DestroyWindow(form);
+      break;
   }
 }
 
-const ui::FormDef kForm{L"TForm1", kCaption, 631, 562, false, ui::kDefault,
-                        kCtls, std::size(kCtls), OnCommand, nullptr};
+const ui::FormDef kForm{L"TForm1", kCaption,         631,       562,    false, ui::kDefault,
+                        kCtls,     std::size(kCtls), OnCommand, nullptr};
 
 }  // namespace
 }  // namespace calc

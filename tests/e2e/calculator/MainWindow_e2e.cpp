@@ -65,13 +65,24 @@ TEST_F(CalcMain, StartsWithItsTextsAndZeros) {
   LONG style = GetWindowLongW(main_, GWL_STYLE);
   EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
   for (int id = F::Edit1; id <= F::Edit10; ++id) EXPECT_EQ(Label(main_, id), L"0") << id;
-  Check({{F::Label3, L"0"}, {F::Label4, L"0"}, {F::Label37, L"0"}, {F::Label38, L"0"},
-         {F::Label7, L"0"}, {F::Label13, L"0"}, {F::Label14, L"0"}, {F::Label30, L"0"}});
+  Check({{F::Label3, L"0"},
+         {F::Label4, L"0"},
+         {F::Label37, L"0"},
+         {F::Label38, L"0"},
+         {F::Label7, L"0"},
+         {F::Label13, L"0"},
+         {F::Label14, L"0"},
+         {F::Label30, L"0"}});
   // The fourth letter of the calculate captions is the Latin c.
-  Check({{F::Button1, L"Расcчитать с АС"}, {F::Button3, L"Расcчитать с СС"},
-         {F::Button4, L"Расcчитать ВОДУ"}, {F::Button5, L"Расcчитать"},
-         {F::BitBtn1, L"Сахарный калькулятор "}, {F::BitBtn2, L"Зерновой калькулятор"},
-         {F::BitBtn3, L""}, {F::Button6, L"О программе"}, {F::Button2, L"СПРАВКА"}});
+  Check({{F::Button1, L"Расcчитать с АС"},
+         {F::Button3, L"Расcчитать с СС"},
+         {F::Button4, L"Расcчитать ВОДУ"},
+         {F::Button5, L"Расcчитать"},
+         {F::BitBtn1, L"Сахарный калькулятор "},
+         {F::BitBtn2, L"Зерновой калькулятор"},
+         {F::BitBtn3, L""},
+         {F::Button6, L"О программе"},
+         {F::Button2, L"СПРАВКА"}});
   EXPECT_EQ(Label(main_, F::Button1)[3], L'c');
 }
 
@@ -83,11 +94,15 @@ TEST_F(CalcMain, WorkedExamples) {
   } cases[] = {
       {{{F::Edit1, L"10"}, {F::Edit2, L"40"}},
        F::Button1,
-       {{F::Label3, L"4 лит."}, {F::Label4, L"400  мл."}, {F::Label37, L"200  мл."},
+       {{F::Label3, L"4 лит."},
+        {F::Label4, L"400  мл."},
+        {F::Label37, L"200  мл."},
         {F::Label38, L"3.4 лит."}}},
       {{{F::Edit1, L"1.3"}, {F::Edit2, L"37"}},
        F::Button1,
-       {{F::Label3, L"0.481 лит."}, {F::Label4, L"48.1  мл."}, {F::Label37, L"24.05  мл."},
+       {{F::Label3, L"0.481 лит."},
+        {F::Label4, L"48.1  мл."},
+        {F::Label37, L"24.05  мл."},
         {F::Label38, L"0.41 лит."}}},
       {{{F::Edit1, L"0.001"}, {F::Edit2, L"1"}}, F::Button1, {{F::Label3, L"1E-5 лит."}}},
       {{{F::Edit3, L"2.5"}}, F::Button3, {{F::Label7, L"125  мл."}}},
@@ -116,7 +131,9 @@ TEST_F(CalcMain, KeystrokeFilterLetsOnlyDigitsAndPointThrough) {
   HWND edit = kv::Child(main_, F::Edit1);
   kv::SetText(edit, L"");
   // Letters, sign, comma, blank, and Ctrl+C/V/X/Z (3, 22, 24, 26) are swallowed.
-  kv::TypeChars(edit, L"a1-2,\x16 .\x03\x18\x1a" L"5e");
+  kv::TypeChars(edit,
+                L"a1-2,\x16 .\x03\x18\x1a"
+                L"5e");
   EXPECT_EQ(kv::Text(edit), L"12.5");
   kv::TypeChars(edit, L"\b");  // Backspace passes and edits
   EXPECT_EQ(kv::Text(edit), L"12.");

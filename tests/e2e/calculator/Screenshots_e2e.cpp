@@ -1,8 +1,8 @@
 // Every calculator window on screen under the Russian locale, saved as a
 // screenshot for review, and the photographs actually drawn.
-#include "CalcHarness.h"
-
 #include <cstdio>
+
+#include "CalcHarness.h"
 
 namespace calctest {
 namespace {

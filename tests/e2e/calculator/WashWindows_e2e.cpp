@@ -14,9 +14,9 @@ class CalcWash : public ::testing::Test {
  protected:
   void Start(bool withIni = true) {
     static int n = 0;
-    ASSERT_TRUE(calc_.Start(L"calc-wash-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(++n),
-                            withIni));
+    ASSERT_TRUE(calc_.Start(
+        L"calc-wash-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++n),
+        withIni));
     main_ = calc_.Main();
   }
   void TearDown() override {
@@ -35,16 +35,16 @@ class CalcWash : public ::testing::Test {
 };
 
 const std::initializer_list<std::pair<int, const wchar_t*>> kSugarExample = {
-    {S::Label55, L"=  1кг."}, {S::Label13, L"630"},  {S::Label14, L"4000"}, {S::Label15, L"4630"},
-    {S::Label16, L"20"},      {S::Label17, L"100"},  {S::Label18, L"2"},    {S::Label46, L"4"},
-    {S::Label45, L"6  гр."},  {S::Label37, L"515"},  {S::Label41, L"489"},  {S::Label38, L"538"},
-    {S::Label42, L"457"},     {S::Label39, L"682"},  {S::Label43, L"579"},  {S::Label40, L"1599"},
+    {S::Label55, L"=  1кг."}, {S::Label13, L"630"}, {S::Label14, L"4000"}, {S::Label15, L"4630"},
+    {S::Label16, L"20"},      {S::Label17, L"100"}, {S::Label18, L"2"},    {S::Label46, L"4"},
+    {S::Label45, L"6  гр."},  {S::Label37, L"515"}, {S::Label41, L"489"},  {S::Label38, L"538"},
+    {S::Label42, L"457"},     {S::Label39, L"682"}, {S::Label43, L"579"},  {S::Label40, L"1599"},
     {S::Label44, L"1359"}};
 
 const std::initializer_list<std::pair<int, const wchar_t*>> kGrainExample = {
-    {G::Label11, L"28"},    {G::Label13, L"4.71"},  {G::Label54, L"6"},
-    {G::Label12, L"0.89"},  {G::Label14, L"16.27"}, {G::Label15, L"89.09"},
-    {G::Label17, L"0.3"},   {G::Label52, L"3"},     {G::Label53, L"2.52"}};
+    {G::Label11, L"28"},   {G::Label13, L"4.71"},  {G::Label54, L"6"},
+    {G::Label12, L"0.89"}, {G::Label14, L"16.27"}, {G::Label15, L"89.09"},
+    {G::Label17, L"0.3"},  {G::Label52, L"3"},     {G::Label53, L"2.52"}};
 
 TEST_F(CalcWash, SugarWorkedExampleAndMass) {
   Start();
@@ -141,8 +141,12 @@ TEST_F(CalcWash, SettingsWindowsShowTheFileAndSaveTextsUnchanged) {
   // Saving recomputes nothing; the next calculation uses the new value.
   EXPECT_EQ(Label(grain, G::Label11), L"0");
   Press(grain, G::Button1);
-  ExpectLabels(grain, {{G::Label11, L"70"}, {G::Label13, L"4.71"}, {G::Label54, L"15"},
-                       {G::Label12, L"2.23"}, {G::Label17, L"0.74"}, {G::Label52, L"7"},
+  ExpectLabels(grain, {{G::Label11, L"70"},
+                       {G::Label13, L"4.71"},
+                       {G::Label54, L"15"},
+                       {G::Label12, L"2.23"},
+                       {G::Label17, L"0.74"},
+                       {G::Label52, L"7"},
                        {G::Label53, L"6.31"}});
   ASSERT_TRUE(CloseWith(grain, G::Button2));
 }
@@ -201,8 +205,9 @@ TEST_F(CalcWash, MissingKeyShowsTheReadErrorText) {
   ASSERT_TRUE(CloseWith(settings, SS::Button2));
   // A calculation reads missing keys as "0".
   Press(sugar, S::Button3);
-  ExpectLabels(sugar, {{S::Label14, L"4000"}, {S::Label17, L"0"}, {S::Label45, L"0  гр."},
-                       {S::Label44, L"1359"}});
+  ExpectLabels(
+      sugar,
+      {{S::Label14, L"4000"}, {S::Label17, L"0"}, {S::Label45, L"0  гр."}, {S::Label44, L"1359"}});
   ASSERT_TRUE(CloseWith(sugar, S::Button2));
 }
 
