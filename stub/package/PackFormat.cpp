@@ -1,5 +1,7 @@
 #include "PackFormat.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -92,7 +94,11 @@ bool TFileSource::Open(const std::string& path) {
   // fopen shares the file for reading and writing with other processes.
   f_ = std::fopen(path.c_str(), "rb");
   if (!f_) return false;
-  int64_t end = TellEnd(f_);
+  // Only regular files: a folder or a device opens on some systems and then
+  // reports a size that is no size at all.
+  struct stat st;
+  bool regular = fstat(fileno(f_), &st) == 0 && S_ISREG(st.st_mode);
+  int64_t end = regular ? TellEnd(f_) : -1;
   if (end < 0) {
     std::fclose(f_);
     f_ = nullptr;
@@ -108,10 +114,8 @@ size_t TFileSource::ReadAt(uint64_t offset, void* buf, size_t n) const {
 }
 
 bool FileExists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  TFileSource f;
+  return f.Open(path);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
