@@ -77,6 +77,10 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
                   TBuildReport& report, std::string& error, LoadSourceFn load) {
   parts.clear();
   report = TBuildReport();
+  if (m.RecordSize == 0) {
+    error = "record-size must be positive";
+    return false;
+  }
   TMemorySource stubSrc(stub);
   if (!IsStubExecutable(stubSrc) || stub.size() < 512) {
     error = "the stub is not a stub executable (\"MZ\" at 0 and \"PE\" at 256)";
