@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "StubRun.h"
+#include "StubSetup.h"
 #include "StubWin.h"
 
 #ifdef KV_AGENT_SETTINGS
@@ -17,13 +19,28 @@ int64_t g_stopCountdown = -1;
 int64_t g_timerCount = 0;
 }  // namespace
 
-void SetupTimerTick() {
-  // Until the setup run lands, the tick ends the run the way the setup run
-  // ends it: the timer stops and the quit message ends the loop.
-  KillTimer(MainWindow(), 1);
-  PostQuitMessage(0);
+namespace {
+void SetupStatus(const std::string& text, const std::string& face, int charset, int size) {
+  SetStatusText(StatusLabel(), text, face, charset, size);
 }
-void DeleteSetupTempDirs() {}
+void SetupProgressReset(int64_t total) { ProgressReset(total, 1, 0); }
+}  // namespace
+
+void SetupTimerTick() {
+  TSetupEnv env;
+  env.ownPackage = &OwnPackage();
+  env.ownExePath = OwnExePath();
+  env.updateAgent = ThisIs_AutoUpdateProg();
+  env.mainWindow = MainWindow();
+  env.setStatusText = SetupStatus;
+  env.showActivityBar = ShowActivityBar;
+  env.progressReset = SetupProgressReset;
+  env.progressStep = ProgressStep;
+  env.setExitCode = SetStubExitCode;
+  SetSetupEnv(env);
+  SetupTimerTick(MainWindow());
+}
+// DeleteSetupTempDirs: the setup run's own (StubSetup).
 void StartSpanLevel2() {}
 void CreateAndRun_X_Exe() {}
 void DeleteMySelf(bool) {}

@@ -13,7 +13,6 @@
 
 // ---- setup run (StubSetup): runs once, on the first timer tick of a setup
 // run; extracts the package, starts the setup engine, posts the quit message.
-// Until then it only stops the timer and posts the quit message.
 void SetupTimerTick();
 // ---- setup run (StubSetup): deletes SetupTempDir and the alternative
 // temporary folder with their contents (DestroyMainWindow calls it).

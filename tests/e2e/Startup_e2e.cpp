@@ -22,9 +22,14 @@ TEST(Startup, CalculatorOpensAndEndsFromItsExitButton) {
   EXPECT_EQ(code, 0u);
 }
 
-TEST(Startup, StubWithoutPackageEnds) {
+TEST(Startup, StubWithoutPackageReportsADamagedSetup) {
   kv::Process p;
   ASSERT_TRUE(p.Start(kv::BinPath(L"stub.exe")));
+  HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 30000);
+  ASSERT_NE(box, nullptr) << "no error box";
+  HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+  EXPECT_NE(kv::Text(text).find(L"Bad CRC!"), std::wstring::npos);
+  ASSERT_TRUE(kv::PressButton(box, L"OK"));
   DWORD code = 99;
   ASSERT_TRUE(p.WaitExit(30000, &code));
   EXPECT_EQ(code, 0u);

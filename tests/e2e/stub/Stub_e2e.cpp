@@ -186,7 +186,11 @@ TEST(StubSmoke, BareStubTracesStartAndEndLines) {
   kv::Process p;
   ASSERT_TRUE(p.Start(exe, L"/probe=1"));
   DWORD code = 99;
-  // Without a package it runs as a setup run that finds nothing to do.
+  // Without a package it runs as a setup run whose package check fails: the
+  // damaged-setup box, then the end.
+  HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 30000);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(kv::PressButton(box, L"OK"));
   ASSERT_TRUE(p.WaitExit(30000, &code));
   EXPECT_EQ(code, 0u);
   kv::Settle(100);

@@ -1,0 +1,209 @@
+// The installer end to end: setup files started as a user starts them, with a
+// stand-in engine that records how it was started, and the real calculator
+// setup with the reference engine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../../../calculator/ControlIds.h"
+#include "Driver.h"
+
+namespace {
+
+std::wstring TempPath() {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  return tmp;
+}
+
+std::wstring RecorderLog() { return TempPath() + L"kv-recorder.txt"; }
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The recorder's lines as key -> value ("file" lines joined).
+struct Record {
+  bool present = false;
+  std::string cmd, atom, dir, files;
+};
+
+Record ReadRecord() {
+  Record r;
+  std::ifstream f(RecorderLog().c_str(), std::ios::binary);
+  if (!f) return r;
+  r.present = true;
+  std::string line;
+  while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("cmd=", 0) == 0) r.cmd = line.substr(4);
+    if (line.rfind("atom=", 0) == 0) r.atom = line.substr(5);
+    if (line.rfind("dir=", 0) == 0) r.dir = line.substr(4);
+    if (line.rfind("file=", 0) == 0) r.files += line.substr(5) + ";";
+  }
+  return r;
+}
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (char)c;
+  return s;
+}
+
+// A copy of a setup file from the build tree in a scratch folder of its own.
+std::wstring Stage(const std::wstring& setup, const std::wstring& scratch) {
+  std::wstring dir = kv::ScratchDir(scratch);
+  EXPECT_TRUE(kv::CopyInto(kv::BinPath(setup), dir));
+  return dir + L"\\" + setup;
+}
+
+// Runs a setup to its end; fails the test if it shows a visible window when
+// `hidden` is expected.
+DWORD RunToEnd(const std::wstring& exe, const std::wstring& args, bool expectHidden = false) {
+  kv::Process p;
+  EXPECT_TRUE(p.Start(exe, args));
+  bool shown = false;
+  DWORD code = 999;
+  DWORD start = GetTickCount();
+  while (!p.WaitExit(100, &code)) {
+    if (!kv::TopWindows(p.Id()).empty()) shown = true;
+    if (GetTickCount() - start > 120000) {
+      ADD_FAILURE() << "setup did not end";
+      return 999;
+    }
+  }
+  if (expectHidden) {
+    EXPECT_FALSE(shown) << "a window was shown";
+  }
+  return code;
+}
+
+// Copies a set's first part and its numbered parts; returns how many.
+int CopyParts(const std::wstring& first, const std::wstring& dir) {
+  int n = kv::CopyInto(kv::BinPath(first), dir) ? 1 : 0;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(kv::BinPath(first + L".0*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return n;
+  do {
+    n += kv::CopyInto(kv::BinPath(fd.cFileName), dir) ? 1 : 0;
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return n;
+}
+
+class SetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DeleteFileW(RecorderLog().c_str()); }
+};
+
+TEST_F(SetupTest, ExtractsStartsTheEngineAndReturnsItsExitCode) {
+  std::wstring setup = Stage(L"setup-recorder.exe", L"setup-plain");
+  EXPECT_EQ(RunToEnd(setup, L""), 7u);
+  Record r = ReadRecord();
+  ASSERT_TRUE(r.present) << "the engine did not run";
+  std::string temp = Narrow(TempPath());
+  ASSERT_EQ(r.dir.rfind(temp + "SETUP_", 0), 0u) << r.dir;
+  std::string prefix = "\"" + r.dir + "\\Recorder.exe\" /exit=7 /complete /TH_ID=_";
+  ASSERT_EQ(r.cmd.rfind(prefix, 0), 0u) << r.cmd;
+  std::string rest = r.cmd.substr(prefix.size());
+  size_t digits = rest.find_first_not_of("0123456789");
+  ASSERT_GT(digits, 0u);
+  EXPECT_EQ(rest.substr(digits), " /OriginExe=\"" + Narrow(setup) + "\"");
+  EXPECT_EQ(r.atom, "1") << "the completion atom was not there for the engine";
+  EXPECT_NE(r.files.find("big.txt 10000;"), std::string::npos) << r.files;
+  EXPECT_NE(r.files.find("Recorder.exe"), std::string::npos) << r.files;
+  std::wstring dir(r.dir.begin(), r.dir.end());
+  EXPECT_FALSE(Exists(dir)) << "the temporary folder was left behind";
+}
+
+TEST_F(SetupTest, HideRunsSilentlyAndPassesTheSwitchOn) {
+  std::wstring setup = Stage(L"setup-recorder.exe", L"setup-hide");
+  EXPECT_EQ(RunToEnd(setup, L"/hide", true), 7u);
+  Record r = ReadRecord();
+  ASSERT_TRUE(r.present);
+  EXPECT_NE(r.cmd.find("\\Recorder.exe\" /hide /exit=7 /complete /TH_ID=_"), std::string::npos)
+      << r.cmd;
+}
+
+TEST_F(SetupTest, DamagedPackageIsReportedAndNothingStarts) {
+  std::wstring setup = Stage(L"setup-recorder.exe", L"setup-damaged");
+  {
+    std::fstream f(setup.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(0, std::ios::end);
+    std::streamoff size = f.tellg();
+    f.seekg(size - 3000);
+    char c = 0;
+    f.read(&c, 1);
+    c ^= 0x5A;
+    f.seekp(size - 3000);
+    f.write(&c, 1);
+  }
+  kv::Process p;
+  ASSERT_TRUE(p.Start(setup, L""));
+  HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+  ASSERT_NE(box, nullptr) << "no error box";
+  HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(kv::Text(text).find(L"Bad CRC!"), std::wstring::npos) << kv::Text(text).size();
+  kv::Screenshot("setup-damaged");
+  ASSERT_TRUE(kv::PressButton(box, L"OK"));
+  DWORD code = 999;
+  ASSERT_TRUE(p.WaitExit(60000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(ReadRecord().present) << "the engine ran from a damaged package";
+}
+
+TEST_F(SetupTest, MultiPartSetWithItsPartsBeside) {
+  std::wstring dir = kv::ScratchDir(L"setup-multi");
+  ASSERT_GE(CopyParts(L"setup-multi.exe", dir), 2);
+  EXPECT_EQ(RunToEnd(dir + L"\\setup-multi.exe", L""), 0u);
+  Record r = ReadRecord();
+  ASSERT_TRUE(r.present);
+  EXPECT_NE(r.files.find("big.txt 10000;"), std::string::npos) << r.files;
+}
+
+TEST_F(SetupTest, ForcedDiskPromptCancelledStartsNothing) {
+  std::wstring dir = kv::ScratchDir(L"setup-multi-force");
+  ASSERT_GE(CopyParts(L"setup-multi.exe", dir), 2);
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Morvath\\Zorvan\\SpanDisk", 0, nullptr,
+                            0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"ForcePrompt", 0, REG_SZ, (const BYTE*)L"1", 4);
+  kv::Process p;
+  ASSERT_TRUE(p.Start(dir + L"\\setup-multi.exe", L""));
+  HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+  EXPECT_NE(box, nullptr) << "no disk prompt";
+  if (box) {
+    HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+    EXPECT_NE(kv::Text(text).find(L"DISK #2"), std::wstring::npos);
+    EXPECT_TRUE(kv::PressButton(box, L"Cancel"));
+  }
+  DWORD code = 999;
+  EXPECT_TRUE(p.WaitExit(60000, &code));
+  RegDeleteValueW(key, L"ForcePrompt");
+  RegCloseKey(key);
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(ReadRecord().present) << "the engine ran after a cancelled prompt";
+}
+
+TEST(SetupKolvar, HiddenInstallThenTheCalculatorStarts) {
+  std::wstring setup = Stage(L"setup-kolvar.exe", L"setup-kolvar");
+  std::wstring target = kv::ScratchDir(L"kolvar-installed") + L"\\Kolvar";
+  EXPECT_EQ(RunToEnd(setup, L"/hide /DIR=" + target, true), 0u);
+  for (const wchar_t* f : {L"kolvar.exe", L"example.ini", L"help.chm"})
+    EXPECT_TRUE(Exists(target + L"\\" + f)) << f;
+  EXPECT_FALSE(Exists(target + L"\\Engine.exe"));
+  EXPECT_FALSE(Exists(target + L"\\install.script"));
+  kv::Process calc;
+  ASSERT_TRUE(calc.Start(target + L"\\kolvar.exe"));
+  HWND main = kv::WaitWindow(L"TForm1", nullptr, calc.Id(), 60000);
+  ASSERT_NE(main, nullptr) << "the installed calculator did not open";
+  kv::ClickId(main, ids::Form1::BitBtn3);
+  DWORD code = 999;
+  EXPECT_TRUE(calc.WaitExit(30000, &code));
+  EXPECT_EQ(code, 0u);
+}
+
+}  // namespace
