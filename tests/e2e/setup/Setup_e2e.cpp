@@ -29,9 +29,11 @@ struct Record {
   std::string cmd, atom, dir, files;
 };
 
-Record ReadRecord() {
+// The recorder writes into its own temporary folder: the test's, unless the
+// setup was started with another.
+Record ReadRecord(const std::wstring& log = RecorderLog()) {
   Record r;
-  std::ifstream f(RecorderLog().c_str(), std::ios::binary);
+  std::ifstream f(log.c_str(), std::ios::binary);
   if (!f) return r;
   r.present = true;
   std::string line;
@@ -186,6 +188,31 @@ TEST_F(SetupTest, ForcedDiskPromptCancelledStartsNothing) {
   RegCloseKey(key);
   EXPECT_EQ(code, 0u);
   EXPECT_FALSE(ReadRecord().present) << "the engine ran after a cancelled prompt";
+}
+
+// With the temporary folder on a drive too small for the package, the setup
+// moves to the roomiest fixed drive and removes that folder afterwards.
+TEST_F(SetupTest, TemporaryDriveWithoutRoomMovesToARoomierDrive) {
+  if (GetFileAttributesW(L"T:\\") == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no small T: drive (scripts/small-drive needs root)";
+  std::wstring setup = Stage(L"setup-recorder.exe", L"setup-smalltemp");
+  DeleteFileW(L"T:\\kv-recorder.txt");
+  wchar_t oldTemp[MAX_PATH] = L"", oldTmp[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+  GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+  SetEnvironmentVariableW(L"TEMP", L"T:\\");
+  SetEnvironmentVariableW(L"TMP", L"T:\\");
+  DWORD code = RunToEnd(setup, L"");
+  SetEnvironmentVariableW(L"TEMP", oldTemp);
+  SetEnvironmentVariableW(L"TMP", oldTmp);
+  EXPECT_EQ(code, 7u);
+  Record r = ReadRecord(L"T:\\kv-recorder.txt");
+  ASSERT_TRUE(r.present);
+  EXPECT_EQ(r.dir.rfind("C:\\TEMP", 0), 0u) << r.dir;
+  EXPECT_NE(r.dir.find("_"), std::string::npos) << r.dir;
+  EXPECT_NE(r.files.find("big.txt 10000;"), std::string::npos) << r.files;
+  std::wstring dir(r.dir.begin(), r.dir.end());
+  EXPECT_FALSE(Exists(dir)) << "the alternative temporary folder was left behind";
 }
 
 TEST(SetupKolvar, HiddenInstallThenTheCalculatorStarts) {
