@@ -11,7 +11,7 @@ DIST   := $(B)/dist
 # stop) each other's wineserver.
 export WINEPREFIX := $(abspath $(B))/wineprefix
 
-.PHONY: all bootstrap configure build run test test-native test-win dist clean
+.PHONY: all bootstrap configure build run run-setup test dist bench clean
 
 all: build
 
@@ -42,6 +42,17 @@ run: build
 
 test: build
 	@scripts/run-tests $(NATIVE) $(WIN64) $(WIN32)
+
+# The calculator's installer (x86_64 build) under Wine on the user's display;
+# with no display, a silent install under Xvfb.
+run-setup: build
+	@if [ -n "$$DISPLAY" ]; then KV_USE_DISPLAY=1 scripts/with-wine scripts/wine-run $(WIN64)/bin/setup-kolvar.exe; \
+	else scripts/with-wine scripts/wine-run $(WIN64)/bin/setup-kolvar.exe /hide; echo "silent install ended with exit code $$?"; fi
+
+# Benchmarks: they print figures and check nothing.
+bench: build
+	@tools/pack/run-bench $(NATIVE)
+	@tools/bench/extract-bench $(B)
 
 # The release folder: the i686 deliverables.
 dist: build
