@@ -9,6 +9,8 @@
 #include "../../../calculator/ControlIds.h"
 #include "Driver.h"
 
+#include <shlobj.h>
+
 namespace {
 
 std::wstring TempPath() {
@@ -223,6 +225,10 @@ TEST(SetupKolvar, HiddenInstallThenTheCalculatorStarts) {
     EXPECT_TRUE(Exists(target + L"\\" + f)) << f;
   EXPECT_FALSE(Exists(target + L"\\Engine.exe"));
   EXPECT_FALSE(Exists(target + L"\\install.script"));
+  wchar_t programs[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, programs);
+  EXPECT_TRUE(Exists(std::wstring(programs) + L"\\Кольвар.lnk"))
+      << "no Start-menu shortcut";
   kv::Process calc;
   ASSERT_TRUE(calc.Start(target + L"\\kolvar.exe"));
   HWND main = kv::WaitWindow(L"TForm1", nullptr, calc.Id(), 60000);
