@@ -225,6 +225,32 @@ TEST_F(CalcMain, AboutWindowIsModalAndFreshEachTime) {
   }
 }
 
+TEST(CalcHelp, DeliveredHelpFileHoldsAPagePerCalculation) {
+  std::string chm = ReadAll(kv::BinPath(L"help.chm"));
+  ASSERT_GE(chm.size(), 4u);
+  EXPECT_EQ(chm.substr(0, 4), "ITSF");  // a compiled help file
+  for (const char* page : {"/index.htm", "/heads.htm", "/water.htm", "/mixture.htm", "/sugar.htm",
+                           "/grain.htm", "/settings.htm"})
+    EXPECT_NE(chm.find(page), std::string::npos) << page;
+}
+
+TEST_F(CalcMain, HelpButtonOpensTheHelpFileBesideIt) {
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"help.chm"), calc_.Dir()));
+  kv::ClickId(main_, F::Button2);
+  // The platform's help viewer, in a process of its own.
+  HWND viewer = kv::WaitWindow(L"HH Parent", nullptr, 0, kLimit);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(NoBox(calc_.Pid(), 200));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(viewer, &pid);
+  EXPECT_NE(pid, calc_.Pid());
+  HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  ASSERT_NE(h, nullptr);
+  TerminateProcess(h, 0);
+  WaitForSingleObject(h, kLimit);
+  CloseHandle(h);
+}
+
 TEST_F(CalcMain, HelpButtonWithoutHelpFileReportsNothing) {
   // The scratch folder holds no help.chm; the program's current directory
   // is that folder.
