@@ -22,8 +22,8 @@ struct JpegError {
 void OnJpegError(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void OnJpegMessage(j_common_ptr) {}  // warnings of a damaged picture are not shown
 
-// Decodes `size` bytes of JPEG into a top-down 24-bit DIB section, or
-// returns null when the data is not a picture libjpeg can read.
+}  // namespace
+
 HBITMAP DecodeJpeg(const unsigned char* data, unsigned long size) {
   if (!data || size == 0) return nullptr;
   jpeg_decompress_struct info{};
@@ -64,6 +64,8 @@ HBITMAP DecodeJpeg(const unsigned char* data, unsigned long size) {
   GdiFlush();
   return bmp;
 }
+
+namespace {
 
 HBITMAP LoadJpegResource(int resource) {
   HMODULE module = GetModuleHandleW(nullptr);
