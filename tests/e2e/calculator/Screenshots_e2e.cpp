@@ -1,6 +1,6 @@
-// Every calculator window on screen under the Russian locale, saved as a
-// screenshot for review, and the photographs actually drawn.
-#include <cstdio>
+// Every calculator window on screen under the Russian locale: its caption,
+// size and title bar, a screenshot for review, and the photographs drawn.
+#include <cstdlib>
 
 #include "CalcHarness.h"
 
@@ -21,8 +21,25 @@ bool PictureDrawn(HWND image) {
   COLORREF middle = GetPixel(dc, centre.x, centre.y);
   COLORREF edge = GetPixel(dc, corner.x, corner.y);
   ReleaseDC(nullptr, dc);
-  std::printf("picture centre %06lx corner %06lx\n", middle, edge);
   return middle != CLR_INVALID && edge != CLR_INVALID && middle != edge;
+}
+
+// Caption, client size, centred on the screen, fixed size, and the
+// title-bar buttons: a close box on the about window only.
+void ExpectForm(HWND form, const std::wstring& caption, int w, int h, bool closeBox) {
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(kv::Text(form), caption);
+  RECT c, r;
+  GetClientRect(form, &c);
+  GetWindowRect(form, &r);
+  EXPECT_EQ(c.right, w) << kv::ClassOf(form);
+  EXPECT_EQ(c.bottom, h) << kv::ClassOf(form);
+  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_LE(std::abs((r.left + r.right) - sw), 1) << kv::ClassOf(form);
+  EXPECT_LE(std::abs((r.top + r.bottom) - sh), 1) << kv::ClassOf(form);
+  LONG style = GetWindowLongW(form, GWL_STYLE);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0) << kv::ClassOf(form);
+  EXPECT_EQ((style & WS_SYSMENU) != 0, closeBox) << kv::ClassOf(form);
 }
 
 TEST(CalcScreens, EveryWindow) {
@@ -33,11 +50,13 @@ TEST(CalcScreens, EveryWindow) {
   Type(main, ids::Form1::Edit2, L"40");
   Press(main, ids::Form1::Button1);
   kv::Settle(300);
+  ExpectForm(main, std::wstring(54, L' ') + L"Кольвар", 631, 562, false);
   EXPECT_TRUE(PictureDrawn(kv::Child(main, ids::Form1::Image1)));
   EXPECT_TRUE(kv::Screenshot("calc-main"));
 
   HWND about = calc.Open(main, ids::Form1::Button6, L"TForm4");
   ASSERT_NE(about, nullptr);
+  ExpectForm(about, L"О программе", 356, 115, true);
   kv::Settle(300);
   EXPECT_TRUE(kv::Screenshot("calc-about"));
   PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -45,11 +64,13 @@ TEST(CalcScreens, EveryWindow) {
 
   HWND sugar = calc.Open(main, ids::Form1::BitBtn1, L"TForm2");
   ASSERT_NE(sugar, nullptr);
+  ExpectForm(sugar, L"Сахарный калькулятор", 797, 397, false);
   Press(sugar, ids::Form2::Button3);
   kv::Settle(300);
   EXPECT_TRUE(kv::Screenshot("calc-sugar"));
   HWND sugarSettings = calc.Open(sugar, ids::Form2::BitBtn1, L"TForm3");
   ASSERT_NE(sugarSettings, nullptr);
+  ExpectForm(sugarSettings, L"Настройка", 393, 262, false);
   kv::Settle(300);
   EXPECT_TRUE(kv::Screenshot("calc-sugar-settings"));
   ASSERT_TRUE(CloseWith(sugarSettings, ids::Form3::Button2));
@@ -57,12 +78,14 @@ TEST(CalcScreens, EveryWindow) {
 
   HWND grain = calc.Open(main, ids::Form1::BitBtn2, L"TForm5");
   ASSERT_NE(grain, nullptr);
+  ExpectForm(grain, L"Зерновой калькулятор", 789, 436, false);
   Press(grain, ids::Form5::Button1);
   kv::Settle(300);
   EXPECT_TRUE(PictureDrawn(kv::Child(grain, ids::Form5::Image1)));
   EXPECT_TRUE(kv::Screenshot("calc-grain"));
   HWND grainSettings = calc.Open(grain, ids::Form5::BitBtn1, L"TForm6");
   ASSERT_NE(grainSettings, nullptr);
+  ExpectForm(grainSettings, L"Настройка", 315, 202, false);
   kv::Settle(300);
   EXPECT_TRUE(kv::Screenshot("calc-grain-settings"));
   ASSERT_TRUE(CloseWith(grainSettings, ids::Form6::Button2));
