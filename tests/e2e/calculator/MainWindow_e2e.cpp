@@ -230,7 +230,7 @@ TEST(CalcHelp, DeliveredHelpFileHoldsAPagePerCalculation) {
   ASSERT_GE(chm.size(), 4u);
   EXPECT_EQ(chm.substr(0, 4), "ITSF");  // a compiled help file
   for (const char* page : {"/index.htm", "/heads.htm", "/water.htm", "/mixture.htm", "/sugar.htm",
-                           "/grain.htm", "/settings.htm"})
+                           "/grain.htm", "/settings.htm", "/toc.hhc"})
     EXPECT_NE(chm.find(page), std::string::npos) << page;
 }
 
