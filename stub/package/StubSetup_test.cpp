@@ -4,6 +4,7 @@
 
 #include "GFileInfo.h"
 #include "PackBuild.h"
+#include "PackFixtures.h"
 
 namespace {
 
@@ -56,15 +57,6 @@ TEST(ChooseTempDrive, RoomiestFixedDriveWins) {
     EXPECT_EQ(ChooseTempDrive(c.system, c.free), c.best) << c.system << c.free[0];
 }
 
-std::string FakeStub() {
-  std::string s(1024, '\0');
-  s[0] = 'M';
-  s[1] = 'Z';
-  s[256] = 'P';
-  s[257] = 'E';
-  return s;
-}
-
 TGFileInfo ReaderWith(uint8_t options, std::vector<TLanguageEntry> languages = {}) {
   TManifest m;
   m.Options = options;
@@ -72,7 +64,7 @@ TGFileInfo ReaderWith(uint8_t options, std::vector<TLanguageEntry> languages = {
   std::vector<TPart> parts;
   TBuildReport report;
   std::string error;
-  EXPECT_TRUE(BuildPackage(m, FakeStub(), parts, report, error)) << error;
+  EXPECT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error)) << error;
   TMemorySource src(parts.at(0).Bytes);
   return TGFileInfo(src);
 }

@@ -10,43 +10,15 @@
 #include <vector>
 
 #include "PackBuild.h"
+#include "PackFixtures.h"
 #include "PackFormat.h"
 
 namespace {
 
-std::map<std::string, std::string> g_sources;
-
-bool LoadFromMap(const TManifestFile& f, const std::string& defaultDate, TSourceFile& out,
-                 std::string& error) {
-  auto it = g_sources.find(f.Source);
-  if (it == g_sources.end()) {
-    error = "no source " + f.Source;
-    return false;
-  }
-  out.Content = it->second;
-  out.DosDate = DosDateOfText(f.Date.empty() ? defaultDate : f.Date);
-  return true;
-}
-
-std::string FakeStub() {
-  std::string s(2048, '\0');
-  for (size_t i = 0; i < s.size(); ++i) s[i] = char(i * 31 + 7);
-  s[0] = 'M';
-  s[1] = 'Z';
-  for (size_t i = 64; i < 256; ++i) s[i] = 0;
-  s[256] = 'P';
-  s[257] = 'E';
-  return s;
-}
-
-std::string Noise(size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245 + 12345;
-    s[i] = char(seed >> 16);
-  }
-  return s;
-}
+std::map<std::string, std::string>& g_sources = packfix::Sources();
+using packfix::LoadFromMap;
+using packfix::Noise;
+std::string FakeStub() { return packfix::Stub(); }
 
 TManifestFile File(const std::string& name, bool start = false, const std::string& args = "") {
   TManifestFile f;

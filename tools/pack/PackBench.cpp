@@ -15,6 +15,7 @@
 
 #include "GFileInfo.h"
 #include "PackBuild.h"
+#include "PackFixtures.h"
 #include "PackFormat.h"
 #include "ZLibOpen.h"
 
@@ -46,14 +47,7 @@ std::string Wordy(size_t n, int spice, uint32_t seed) {
   return s;
 }
 
-std::string Noise(size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245 + 12345;
-    s[i] = char(seed >> 16);
-  }
-  return s;
-}
+using packfix::Noise;
 
 // The fixed-step growth, kept here only to show what the doubling saves.
 bool InflateFixedStep(const std::string& in, std::string& out) {

@@ -10,44 +10,16 @@
 #include <utime.h>
 
 #include "GFileInfo.h"
+#include "PackFixtures.h"
 #include "PackFormat.h"
 #include "ZLibOpen.h"
 
 namespace {
 
-// Sources by name, so the tests need no files on disk.
-std::map<std::string, std::string> g_sources;
-bool LoadFromMap(const TManifestFile& f, const std::string& defaultDate, TSourceFile& out,
-                 std::string& error) {
-  auto it = g_sources.find(f.Source);
-  if (it == g_sources.end()) {
-    error = "no source " + f.Source;
-    return false;
-  }
-  out.Content = it->second;
-  out.DosDate = DosDateOfText(f.Date.empty() ? defaultDate : f.Date);
-  return true;
-}
-
-std::string Stub(size_t size = 2048) {
-  std::string s(size, '\0');
-  for (size_t i = 0; i < size; ++i) s[i] = char(i * 31 + 7);
-  s[0] = 'M';
-  s[1] = 'Z';
-  std::memset(&s[64], 0, 192);
-  s[256] = 'P';
-  s[257] = 'E';
-  return s;
-}
-
-std::string Noise(size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245 + 12345;
-    s[i] = char(seed >> 16);
-  }
-  return s;
-}
+using packfix::LoadFromMap;
+using packfix::Noise;
+using packfix::Stub;
+std::map<std::string, std::string>& g_sources = packfix::Sources();
 
 TManifestFile File(const std::string& source, const std::string& name, bool start = false,
                    const std::string& args = "") {
