@@ -37,11 +37,15 @@ bool IsDeviceName(const std::string& component) {
 }
 
 // Reads the record at `pos` in pieces, letting messages through after each.
-bool ReadRecordPumping(const TByteSource& f, uint64_t& pos, TRecord& rec, TExtractHost& host) {
+// A length that runs past `end` is damage: the walk stops there rather than
+// allocating what the length claims.
+bool ReadRecordPumping(const TByteSource& f, uint64_t& pos, uint64_t end, TRecord& rec,
+                       TExtractHost& host) {
   uint8_t len[4];
   if (f.ReadAt(pos, len, 4) != 4) return false;
   int32_t l = (int32_t)GetU32(len);
   uint32_t n = l < 0 ? (uint32_t)(-(int64_t)l) : (uint32_t)l;
+  if (pos + 4 > end || n > end - (pos + 4)) return false;
   rec.Compressed = l > 0;
   rec.Bytes.assign(n, '\0');
   uint64_t at = pos + 4;
@@ -132,7 +136,7 @@ TExtractResult ExtractPackage(const TExtractRequest& rq, TExtractHost& host) {
           while (fileLen > pos && fileLen - pos > kTrailerSize) {
             host.Pump();
             TRecord rec;
-            if (!ReadRecordPumping(f, pos, rec, host)) break;
+            if (!ReadRecordPumping(f, pos, fileLen, rec, host)) break;
             ++counter;
             if (counter == trailer.HeaderCount) headerEnd = pos;
             if (counter <= trailer.HeaderCount) continue;

@@ -214,6 +214,27 @@ TEST_F(UnPackTest, HostileNamesAreNotWritten) {
   EXPECT_EQ(refused, 4);
 }
 
+TEST_F(UnPackTest, RecordLengthPastTheEndStopsTheWalk) {
+  // A length that claims almost 2 GiB in a package whose checksum is off.
+  TManifest m;
+  m.Compression = 0;
+  g_sources["first.txt"] = "first";
+  g_sources["second.txt"] = "second";
+  m.Files = {File("first.txt"), File("second.txt")};
+  std::string path = Write(m);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  size_t at = bytes.find("|second.txt|");
+  ASSERT_NE(at, std::string::npos);
+  PutU32((uint8_t*)&bytes[at - 4], (uint32_t)-0x7FFFFFF0);  // stored, huge
+  PutU32((uint8_t*)&bytes[bytes.size() - kTrailerSize + 16], kNoChecksum);
+  std::ofstream(path, std::ios::binary) << bytes;
+  FakeHost host;
+  ExtractPackage(Request(path), host);
+  EXPECT_EQ(host.files.size(), 1u);
+  EXPECT_EQ(host.files["T:\\SETUP_1\\first.txt"], "first");
+}
+
 TEST(RecordNames, SafeAndUnsafe) {
   const struct {
     const char* name;
