@@ -158,6 +158,31 @@ TEST_F(SetupTest, DamagedPackageIsReportedAndNothingStarts) {
   EXPECT_FALSE(ReadRecord().present) << "the engine ran from a damaged package";
 }
 
+// A package that asks for the temporary-drive note: the question comes before
+// anything is extracted; No ends the run without starting the engine.
+TEST_F(SetupTest, TemporaryDriveQuestionAnsweredNoAndYes) {
+  std::wstring setup = Stage(L"setup-note.exe", L"setup-note");
+  for (bool yes : {false, true}) {
+    DeleteFileW(RecorderLog().c_str());
+    kv::Process p;
+    ASSERT_TRUE(p.Start(setup, L""));
+    HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+    ASSERT_NE(box, nullptr) << "no question";
+    std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring drive = std::wstring(1, (wchar_t)towupper(temp[0])) + L":";
+    EXPECT_NE(text.find(L"Zorvan will extract files to your Temp Drive (" + drive + L")"),
+              std::wstring::npos) << text.size();
+    EXPECT_NE(text.find(L"Continue with Setup?"), std::wstring::npos);
+    ASSERT_TRUE(kv::PressButton(box, yes ? L"Yes" : L"No"));
+    DWORD code = 999;
+    ASSERT_TRUE(p.WaitExit(60000, &code));
+    EXPECT_EQ(code, yes ? 5u : 0u);
+    EXPECT_EQ(ReadRecord().present, yes);
+  }
+}
+
 TEST_F(SetupTest, MultiPartSetWithItsPartsBeside) {
   std::wstring dir = kv::ScratchDir(L"setup-multi");
   ASSERT_GE(CopyParts(L"setup-multi.exe", dir), 2);
