@@ -1,0 +1,416 @@
+#include "ShellDir.h"
+
+#include <cmath>
+
+#include "RunTimeDir.h"
+#include "ZSub.h"
+
+namespace {
+
+const char kShellFoldersKey[] =
+    "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kFontsKey[] =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kCurrentVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+std::string g_appFolder, g_commonFolder, g_auxFolder;
+std::string g_originExe, g_originDir;
+
+// A folder value without its trailing backslash; empty stays empty.
+std::string Bare(const std::string& path) {
+  return path.empty() ? path : AdjustTrailingBackslash(path, false);
+}
+
+bool Exists(DirValueProvider& v, const std::string& path) {
+  return !path.empty() && v.DirExists(path);
+}
+
+// "folder\name": the folder with one trailing backslash, then the name.
+std::string Join(const std::string& folder, const std::string& name) {
+  return AdjustTrailingBackslash(folder, true) + name;
+}
+
+std::string Parent(const std::string& path) { return DirPart(Bare(path)); }
+
+std::string Shell(DirValueProvider& v, int csidl, bool create) {
+  std::string path;
+  if (!v.ShellFolder(csidl, create, path)) return std::string();
+  return Bare(path);
+}
+
+// The first `count` characters of a folder taken with its trailing
+// backslash, so "C:\" and "C:" both give "C:\" for a drive; empty stays empty.
+std::string Lead(const std::string& folder, size_t count) {
+  if (folder.empty()) return folder;
+  return AdjustTrailingBackslash(folder, true).substr(0, count);
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool HasRelativePart(const std::string& text) {
+  return text.find("\\..") != std::string::npos || text.find("..\\") != std::string::npos;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ shell folders
+
+std::string ProfileFolderOf(DirValueProvider& v) {
+  std::string win = Bare(v.WindowsDir());
+  std::string profile = Join(win, "Profiles\\") + v.RegisteredOwner();
+  return Exists(v, profile) ? Bare(profile) : win;
+}
+
+std::string ShellFolderOf(TShellFolder which, bool trailingBackslash, DirValueProvider& v) {
+  std::string cand;
+  // Takes `next` only while the candidate so far is no existing directory.
+  auto orElse = [&](const std::string& next) {
+    if (!Exists(v, cand)) cand = next;
+  };
+  switch (which) {
+    case TShellFolder::UserDir: {
+      std::string docs = Shell(v, kCsidlPersonal, true);
+      if (Exists(v, docs)) cand = Parent(docs);
+      orElse(ProfileFolderOf(v));
+      break;
+    }
+    case TShellFolder::UserAppDataDir:
+      cand = Shell(v, kCsidlAppData, true);
+      orElse(Join(ProfileFolderOf(v), "Application Data"));
+      break;
+    case TShellFolder::UserLocalAppDataDir:
+      cand = Shell(v, kCsidlLocalAppData, true);
+      orElse(Join(ProfileFolderOf(v), "Application Data"));
+      break;
+    case TShellFolder::MyDocumentsDir:
+      cand = Shell(v, kCsidlPersonal, true);
+      orElse(Join(ProfileFolderOf(v), "My Documents"));
+      break;
+    case TShellFolder::UserStartMenuDir:
+      cand = Shell(v, kCsidlStartMenu, false);
+      orElse(Join(ShellFolderOf(TShellFolder::UserDir, false, v), "Start Menu"));
+      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu"));
+      break;
+    case TShellFolder::UserStartProgramMenuDir:
+      cand = Shell(v, kCsidlPrograms, false);
+      orElse(Join(ShellFolderOf(TShellFolder::UserDir, false, v), "Start Menu\\Programs"));
+      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu\\Programs"));
+      break;
+    case TShellFolder::UserDesktopDir:
+      cand = Shell(v, kCsidlDesktopDirectory, false);
+      orElse(Join(ShellFolderOf(TShellFolder::UserDir, false, v), "Desktop"));
+      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Desktop"));
+      break;
+    case TShellFolder::DocumentsAndSettingsDir: {
+      // The documents folder sits two levels below the folder of all
+      // profiles ("...\<profiles>\<user>\<documents>"): climb while the
+      // parents exist.
+      cand = Shell(v, kCsidlPersonal, true);
+      if (Exists(v, cand)) {
+        std::string parent = Parent(cand);
+        if (Exists(v, parent)) {
+          cand = parent;
+          std::string grand = Parent(parent);
+          if (Exists(v, grand)) cand = grand;
+        }
+      }
+      orElse(ProfileFolderOf(v));
+      break;
+    }
+    case TShellFolder::AllUsersDir: {
+      std::string common = Shell(v, kCsidlCommonAppData, true);
+      if (Exists(v, common)) cand = Parent(common);
+      orElse(Bare(v.WindowsDir()));
+      break;
+    }
+    case TShellFolder::AllUsersAppDataDir:
+      cand = Shell(v, kCsidlCommonAppData, true);
+      orElse(Join(v.WindowsDir(), "Application Data"));
+      break;
+    case TShellFolder::AllUsersDocumentsDir:
+      cand = Shell(v, kCsidlCommonDocuments, true);
+      orElse(Join(v.WindowsDir(), "Documents"));
+      break;
+    case TShellFolder::AllUsersStartMenuDir:
+      cand = Shell(v, kCsidlCommonStartMenu, false);
+      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu"));
+      break;
+    case TShellFolder::AllUsersStartProgramMenuDir:
+      cand = Shell(v, kCsidlCommonPrograms, false);
+      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu\\Programs"));
+      break;
+    case TShellFolder::AllUsersDesktopDir:
+      cand = Shell(v, kCsidlCommonDesktopDirectory, false);
+      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Desktop"));
+      break;
+  }
+  if (cand.empty()) return cand;
+  return AdjustTrailingBackslash(cand, trailingBackslash);
+}
+
+std::string System16DirOf(DirValueProvider& v) {
+  std::string sys = Bare(v.SystemDir());
+  size_t pos = LastPos("32", sys);
+  if (pos) {
+    std::string cand = sys;
+    cand.erase(pos - 1, 2);
+    if (Exists(v, cand)) return cand;
+  }
+  std::string cand = Join(Bare(v.WindowsDir()), "System");
+  if (Exists(v, cand)) return cand;
+  return sys;
+}
+
+std::string FontDirOf(DirValueProvider& v) {
+  std::string fonts = Bare(v.RegValue(kFontsKey, "Fonts"));
+  if (Exists(v, fonts)) return fonts;
+  return Join(Bare(v.WindowsDir()), "Fonts");
+}
+
+// ------------------------------------------------------------ origin
+
+std::string OriginExeFromCommandLine(const std::string& commandLine) {
+  std::string list = "/" + commandLine + "/";
+  // Repeat until stable: "/  X" and "X  =" lose every blank, not just one.
+  while (list.find("/ ") != std::string::npos) list = ReplaceAll(list, "/ ", "/");
+  while (list.find(" =") != std::string::npos) list = ReplaceAll(list, " =", "=");
+  return TrimUnquote(SUB::Lookup(list, "OriginExe", "", ""), true);
+}
+
+std::string OriginExe(DirValueProvider& v) {
+  if (g_originExe.empty()) {
+    std::string exe = OriginExeFromCommandLine(v.CommandLine());
+    g_originExe = exe.empty() ? v.ExePath() : exe;
+  }
+  return g_originExe;
+}
+
+std::string OriginDir(DirValueProvider& v) {
+  if (g_originDir.empty()) {
+    std::string dir = DirPart(OriginExe(v));
+    g_originDir = dir.empty() ? DirPart(v.ExePath()) : Bare(dir);
+  }
+  return g_originDir;
+}
+
+// ------------------------------------------------------------ dates
+
+bool DateMacroText(char code, const SDateTime& now, DirValueProvider& v, std::string& out) {
+  std::string dd = ZeroPad(now.Day, 2), mm = ZeroPad(now.Month, 2);
+  std::string yyyy = ZeroPad(now.Year, 4), yy = ZeroPad(((now.Year % 100) + 100) % 100, 2);
+  switch (code) {
+    case '#': {
+      char ds = v.DateSeparator();
+      out = dd + ds + v.MonthName(now.Month) + ds + yyyy;
+      return true;
+    }
+    case '0': {
+      SDateTime day = now;
+      day.Hour = day.Minute = day.Second = day.Millisecond = 0;
+      SDateTime start;
+      start.Year = 2000;
+      start.Month = 1;
+      start.Day = 1;
+      out = IntText((int64_t)std::llround(DateTimeToDays(day) - DateTimeToDays(start)));
+      return true;
+    }
+    case '1': out = dd + "-" + mm + "-" + yy; return true;
+    case '2': out = mm + "-" + dd + "-" + yy; return true;
+    case '3': out = yy + "-" + mm + "-" + dd; return true;
+    case '4': out = dd + "-" + mm + "-" + yyyy; return true;
+    case '5': out = mm + "-" + dd + "-" + yyyy; return true;
+    case '6': out = yyyy + "-" + mm + "-" + dd; return true;
+    case '7': {
+      char ts = v.TimeSeparator();
+      out = yyyy + "-" + mm + "-" + dd + " " + ZeroPad(now.Hour, 2) + ts + ZeroPad(now.Minute, 2) +
+            ts + ZeroPad(now.Second, 2);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// ------------------------------------------------------------ expansion
+
+void SetInstallFolders(const std::string& application, const std::string& common,
+                       const std::string& auxiliary) {
+  g_appFolder = application;
+  g_commonFolder = common;
+  g_auxFolder = auxiliary;
+}
+
+void ResetDirMacroState() {
+  g_appFolder.clear();
+  g_commonFolder.clear();
+  g_auxFolder.clear();
+  g_originExe.clear();
+  g_originDir.clear();
+}
+
+std::string ReplaceDirMacro(const std::string& text, const std::string& macro,
+                            const std::string& value, const std::string& separator) {
+  size_t pos = PosCI(macro, text);
+  if (!pos) return text;
+  size_t next = pos - 1 + macro.size();  // index just after the first occurrence
+  bool bare = next >= text.size() || text[next] == ' ';
+  if (!bare) {
+    char edge = text.front();
+    bare = edge == text.back() && text[next] == edge && edge != '<' && !IsAsciiLetter(edge);
+  }
+  return ReplaceAllCI(text, macro, bare ? value : value + separator);
+}
+
+namespace {
+
+// Step 2: the first "<Date=" followed somewhere by ">" becomes the date when
+// its code is known; an unknown code leaves the text as it was.
+std::string ExpandDate(const std::string& text, DirValueProvider& v) {
+  static const char kDate[] = "<Date=";
+  size_t pos = PosCI(kDate, text);
+  if (!pos) return text;
+  size_t at = pos - 1;
+  if (text.find('>', at + 6) == std::string::npos) return text;
+  std::string t = text;
+  t.erase(at, 6);
+  std::string date;
+  if (at >= t.size() || !DateMacroText(t[at], NowLocal(), v, date)) return text;
+  t.replace(at, at + 1 < t.size() ? 2 : 1, date);
+  return t;
+}
+
+std::string ExpandUserMacros(std::string t, DirValueProvider& v) {
+  t = ReplaceAllCI(t, "<LoggedUserName>", v.LoggedUserName());
+  t = ReplaceAllCI(t, "<UserName>", v.RegisteredOwner());
+  t = ReplaceAllCI(t, "<CompanyName>", v.RegisteredOrganization());
+  t = ReplaceAllCI(t, "<ComputerName>", v.ComputerName());
+  t = ReplaceAllCI(t, "<CurrentDomainName>", v.UserDomainName());
+  t = ReplaceAllCI(t, "<LastExecutableExitCode>", IntText(LastExecutableExitCode()));
+  static const char* const kNamed[][2] = {
+      {"<EnteredUserName>", "UserName"},
+      {"<EnteredCompanyName>", "CompanyName"},
+      {"<EnteredSerialNum>", "SerialNum"},
+      {"<EnteredStartProgramMenu>", "EnteredStartProgramMenu"},
+      {"<VendorCompanyName>", "VendorCompanyName"},
+      {"<ProjectName>", "ProjectName"},
+      {"<ProgramDescriptiveName>", "ProgramDescriptiveName"},
+      {"<ProgramVersion>", "ProgramVersion"},
+      {"<SelectedLanguage>", "SelectedLanguage"},
+  };
+  for (const auto& m : kNamed) t = ReplaceAllCI(t, m[0], NamedValue(m[1]));
+  return t;
+}
+
+std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValueProvider& v) {
+  const std::string snapshot = t;
+  auto sepRule = [&](const char* macro, const std::string& value) {
+    t = ReplaceDirMacro(t, macro, value, sep);
+  };
+  auto plain = [&](const char* macro, const std::string& value) {
+    t = ReplaceAllCI(t, macro, value);
+  };
+  const std::string app = Bare(g_appFolder), common = Bare(g_commonFolder),
+                    aux = Bare(g_auxFolder);
+  const std::string win = Bare(v.WindowsDir()), sys = Bare(v.SystemDir());
+  const std::string sys16 = System16DirOf(v);
+  const std::string origin = OriginDir(v);
+  const std::string own = DirPart(v.ExePath());
+
+  plain("<UnInstallExePath>", NamedValue("UnInstallExePath"));
+  if (PosCI("<RunTimeDir_", t)) {
+    for (int i = 1; i <= kRunTimeDirCount; ++i) {
+      std::string macro = "<RunTimeDir_" + IntText(i) + ">";
+      sepRule(macro.c_str(), Bare(RunTimeDir(i)));
+    }
+  }
+  sepRule("<Application Folder>", app);
+  sepRule("<Common Folder>", common);
+  sepRule("<Auxiliary Folder>", aux);
+  sepRule("<Windows Directory>", win);
+  sepRule("<System Directory>", sys);
+  sepRule("<System16 Directory>", sys16);
+  // A text that already used the older folder macros keeps no newer ones:
+  // both spellings in one path would name the folder twice.
+  if (t != snapshot) {
+    plain("<InstallDir>", "");
+    plain("<InstallCommonDir>", "");
+    plain("<InstallAuxDir>", "");
+  }
+  plain("<AbsoluteDir>", "");
+  sepRule("<InstallDir>", app);
+  sepRule("<InstallCommonDir>", common);
+  sepRule("<InstallAuxDir>", aux);
+  plain("<AbsoluteDir>", "");
+  sepRule("<WinDir>", win);
+  sepRule("<WinSysDir>", sys);
+  sepRule("<WinSys32Dir>", sys);
+  sepRule("<WinSys16Dir>", sys16);
+  plain("<InstallDrive>", Lead(app, 3));
+  plain("<WinDrive>", Lead(win, 3));
+  plain("<WinSysDrive>", Lead(sys, 3));
+  plain("<OriginDrive>", Lead(origin, 3));
+  plain("<InstallDisk>", Lead(app, 2));
+  plain("<WinDisk>", Lead(win, 2));
+  plain("<WinSysDisk>", Lead(sys, 2));
+  plain("<OriginDisk>", Lead(origin, 2));
+  sepRule("<StartMenuDir>", Bare(v.RegValue(kShellFoldersKey, "Start Menu")));
+  sepRule("<ProgramFilesDir>", Bare(v.RegValue(kCurrentVersionKey, "ProgramFilesDir")));
+  sepRule("<CommonFilesDir>", Bare(v.RegValue(kCurrentVersionKey, "CommonFilesDir")));
+  sepRule("<FontDir>", FontDirOf(v));
+  sepRule("<SrcDir>", own);
+  sepRule("<OriginDir>", origin);
+  sepRule("<TempDir>", Bare(v.TempDir()));
+  sepRule("<ServiceDir>", own);
+  static const struct {
+    const char* macro;
+    TShellFolder folder;
+  } kShell[] = {
+      {"<UserDir>", TShellFolder::UserDir},
+      {"<UserAppDataDir>", TShellFolder::UserAppDataDir},
+      {"<UserLocalAppDataDir>", TShellFolder::UserLocalAppDataDir},
+      {"<MyDocumentsDir>", TShellFolder::MyDocumentsDir},
+      {"<UserStartMenuDir>", TShellFolder::UserStartMenuDir},
+      {"<UserStartProgramMenuDir>", TShellFolder::UserStartProgramMenuDir},
+      {"<UserDesktopDir>", TShellFolder::UserDesktopDir},
+      {"<DocumentsAndSettingsDir>", TShellFolder::DocumentsAndSettingsDir},
+      {"<AllUsersDir>", TShellFolder::AllUsersDir},
+      {"<AllUsersAppDataDir>", TShellFolder::AllUsersAppDataDir},
+      {"<AllUsersDocumentsDir>", TShellFolder::AllUsersDocumentsDir},
+      {"<AllUsersStartMenuDir>", TShellFolder::AllUsersStartMenuDir},
+      {"<AllUsersStartProgramMenuDir>", TShellFolder::AllUsersStartProgramMenuDir},
+      {"<AllUsersDesktopDir>", TShellFolder::AllUsersDesktopDir},
+  };
+  for (const auto& s : kShell) sepRule(s.macro, ShellFolderOf(s.folder, false, v));
+
+  // The separator added after a macro followed by its own backslash leaves a
+  // doubled one behind.
+  if (t != snapshot) t = CollapseBackslashes(t, false);
+  return t;
+}
+
+// Step 8: "." and ".." parts resolved, item by item in a "," or "|" list.
+std::string ResolveRelative(const std::string& text, DirValueProvider& v) {
+  if (!HasRelativePart(text)) return text;
+  if ((text[0] == ',' || text[0] == '|') && SUB::Count(text) >= 1) {
+    std::string list = text;
+    int count = SUB::Count(list);
+    for (int i = 0; i < count; ++i) {
+      std::string item = SUB::Item(list, i);
+      if (HasRelativePart(item)) list = SUB::SetItem(list, i, v.FullPath(item));
+    }
+    return list;
+  }
+  return v.FullPath(text);
+}
+
+}  // namespace
+
+std::string ExpandDirMacrosWith(const std::string& text, const std::string& separator,
+                                DirValueProvider& v) {
+  std::string t = text;
+  if (t.find('<') != std::string::npos) {
+    t = ExpandDate(t, v);
+    t = ExpandUserMacros(t, v);
+    t = ExpandFolderMacros(t, separator, v);
+  }
+  return ResolveRelative(t, v);
+}
