@@ -1,5 +1,5 @@
 // Entry points of the run modes' work. See StubHooks.h: the ones marked there
-// as later steps do nothing yet; the abort flag and the exit code are real.
+// as later steps do nothing yet; the exit code is real.
 #include "StubHooks.h"
 
 #include <windows.h>
@@ -13,7 +13,6 @@
 #endif
 
 namespace {
-bool g_abort = false;
 int g_exitCode = 0;
 int64_t g_stopCountdown = -1;
 int64_t g_timerCount = 0;
@@ -51,7 +50,6 @@ int64_t AgentStopCountdown() { return g_stopCountdown; }
 void SetAutoUpdateTimerCount(int64_t count) { g_timerCount = count; }
 int64_t AutoUpdateTimerCount() { return g_timerCount; }
 int32_t AgentCommand(int32_t, int32_t) { return 0; }
-void HTTP_Unload() {}
 
 void ApplyTransientSettings(const std::string& list) {
 #ifdef KV_AGENT_SETTINGS
@@ -60,9 +58,6 @@ void ApplyTransientSettings(const std::string& list) {
   (void)list;
 #endif
 }
-
-void HTTP_SetAbort(bool abort) { g_abort = abort; }
-bool HTTP_Aborted() { return g_abort; }
 
 void SetStubExitCode(int code) { g_exitCode = code; }
 int StubExitCode() { return g_exitCode; }

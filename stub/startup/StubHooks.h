@@ -4,12 +4,14 @@
 // later steps; until each lands, its entry point here does nothing (the
 // comment says what it will do and which module takes it over).
 //
-// Real now: the download abort flag (set by closing the main window and by
-// DestroyMainWindow, read by the download loop) and the exit code.
+// Real now: the exit code; the download abort flag and HTTP_Unload come from
+// the HTTP client (InetHTTP.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "InetHTTP.h"
 
 // ---- setup run (StubSetup): runs once, on the first timer tick of a setup
 // run; extracts the package, starts the setup engine, posts the quit message.
@@ -42,13 +44,9 @@ int32_t AgentCommand(int32_t command, int32_t value);
 // ---- agent settings: applies "/TRANSIENTx=" (the eight transient settings)
 // in this process.
 void ApplyTransientSettings(const std::string& list);
-// ---- HTTP client (InetHTTP): releases the download library.
-void HTTP_Unload();
-
-// The download abort flag: once set, a running download stops with its
-// aborted text.
-void HTTP_SetAbort(bool abort);
-bool HTTP_Aborted();
+// ---- HTTP client (InetHTTP.h): HTTP_Unload releases the download library;
+// the download abort flag (HTTP_SetAbort, HTTP_Aborted) stops a running
+// download.
 
 // The process exit code: 0, or the setup engine's after a setup run.
 void SetStubExitCode(int code);

@@ -1,0 +1,103 @@
+// Portable half of the HTTP client: transfer arithmetic and the chunk loop.
+#include "InetHTTP.h"
+
+#include <cstring>
+
+#include "Utils.h"
+#include "ZProgBar.h"
+
+const char kInetLibrary[] = "WinINet.dll";
+
+namespace {
+// Process-wide: the main window sets it from its close handler while a
+// transfer runs; the loop reads it after every chunk.
+bool g_abort = false;
+
+std::string WithReason(const std::string& text, const std::string& reason) {
+  return reason.empty() ? text : text + " (" + reason + ")";
+}
+}  // namespace
+
+void HTTP_SetAbort(bool abort) { g_abort = abort; }
+bool HTTP_AbortRequested() { return g_abort; }
+bool HTTP_Aborted() { return g_abort; }
+
+uint32_t DownloadChunkSize(uint32_t size) {
+  const uint32_t chunk = size / 10;
+  if (chunk < 1) return 1;
+  return chunk > kDownloadBufferSize ? kDownloadBufferSize : chunk;
+}
+
+int64_t DownloadProgressCount(uint32_t size) {
+  const uint64_t chunk = DownloadChunkSize(size);
+  return static_cast<int64_t>((static_cast<uint64_t>(size) + chunk - 1) / chunk) + 1;
+}
+
+std::string TempDownloadName(const std::string& target, uint32_t size, uint32_t stamp) {
+  // Unsigned 32-bit addition wraps modulo 2^32.
+  return target + "." + UIntText(static_cast<uint32_t>(size + stamp));
+}
+
+std::string DownloadDisplayName(const std::string& url) {
+  const std::string path = ReplaceChar(url, '/', '\\');
+  const size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string WithHttpScheme(const std::string& url) {
+  // An https location keeps its scheme: "http://https://..." names no server.
+  if (PosCI("http://", url) > 0 || PosCI("https://", url) > 0) return url;
+  return "http://" + url;
+}
+
+bool IsTempDownloadOf(const std::string& targetName, const std::string& name) {
+  const std::string prefix = targetName + ".";
+  return !targetName.empty() && name.size() > prefix.size() &&
+         StartsWith(prefix, name, true);
+}
+
+TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,
+                             const std::string& displayName, TProgBar* progress,
+                             void (*pause)()) {
+  TTransferResult result;
+  const uint32_t chunk = DownloadChunkSize(size);
+  sink.Length(size);
+  sink.Name(displayName);
+  if (progress) {
+    progress->Start(1, DownloadProgressCount(size));
+    progress->ShowFileName(displayName);
+  }
+  const std::string failed = displayName + " --- Error downloading file";
+  char buffer[kDownloadBufferSize];
+  uint32_t n = 0;
+  do {
+    if (pause) pause();
+    std::memset(buffer, 0, sizeof buffer);
+    n = 0;
+    if (!source.Read(buffer, chunk, n)) {
+      result.errorText = WithReason(failed, source.FailureReason());
+      n = 0;
+      break;
+    }
+    if (n > chunk) n = chunk;  // a source never hands back more than it was asked for
+    if (n > 0 && !sink.Data(buffer, n)) {
+      // A chunk that could not be stored (disk full, file locked) makes the
+      // result incomplete: say so instead of carrying on as if it was kept.
+      result.errorText = WithReason(failed, sink.FailureReason());
+      n = 0;
+      break;
+    }
+    result.received += n;
+    if (n > 0 && progress) progress->Step(std::string());
+  } while (n > 0 && !g_abort);
+
+  if (g_abort) {
+    result.errorText = "Download Aborted";
+  } else if (result.errorText.empty() && size != kUnknownSize && result.received != size) {
+    // The connection ended before (or after) the announced length: the body
+    // is not the file, whatever the reads said.
+    result.errorText = WithReason(
+        failed, "received " + UIntText(result.received) + " of " + UIntText(size) + " bytes");
+  }
+  return result;
+}

@@ -1,0 +1,136 @@
+// InetHTTP: the stub's HTTP client. A connectivity check, a size query and a
+// chunked download into a file or a text, with progress through a TProgBar
+// and a process-wide abort flag that the main window sets when it closes.
+//
+// The client never looks at the HTTP status code: a server's error page
+// arrives like any other body (ErrorPage.h recognises it). Failures come back
+// as texts; a file-mode download is judged by its error text AND by whether
+// the target file exists afterwards.
+//
+// Layout: the portable half (this header's first part, InetHTTP.cpp) holds
+// the arithmetic of a transfer and the transfer loop itself, which reads from
+// a TDownloadSource and writes into a TDownloadSink, so the loop is tested
+// natively with fakes. The Win32 half (InetHTTP_win.cpp) binds WinINet by
+// name from the system directory, and supplies the real source (a URL handle)
+// and sinks (a file appended per chunk, a text).
+//
+// Everything runs on the stub's one GUI thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TProgBar;
+
+// ---------------------------------------------------------------- portable
+extern const char kInetLibrary[];  // "WinINet.dll"
+// The largest chunk read at once (and the size of the chunk buffer).
+constexpr uint32_t kDownloadBufferSize = 8192;
+// The size of a body whose Content-Length header is missing.
+constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
+
+// The download abort flag, false at start. Once set, a running transfer
+// stops after its current chunk with "Download Aborted".
+void HTTP_SetAbort(bool abort);
+bool HTTP_AbortRequested();
+bool HTTP_Aborted();  // the same flag, for the main window
+
+// size / 10, clamped to 1 .. kDownloadBufferSize.
+uint32_t DownloadChunkSize(uint32_t size);
+// The progress count of a transfer: ceil(size / chunk) + 1 (position 1 is
+// the start itself).
+int64_t DownloadProgressCount(uint32_t size);
+// target + "." + decimal (size + stamp) taken modulo 2^32.
+std::string TempDownloadName(const std::string& target, uint32_t size, uint32_t stamp);
+// The name used in error texts: slashes turned into backslashes, then the
+// text after the last backslash or colon.
+std::string DownloadDisplayName(const std::string& url);
+// The URL with "http://" in front unless it already names "http://" or
+// "https://" somewhere (ignoring case).
+std::string WithHttpScheme(const std::string& url);
+// True when `name` (a bare file name) is a temporary download file of the
+// target file named `targetName`: targetName + "." + at least one more
+// character, ignoring case. The target itself never is one.
+bool IsTempDownloadOf(const std::string& targetName, const std::string& name);
+
+// Where the bytes of a transfer come from.
+class TDownloadSource {
+ public:
+  virtual ~TDownloadSource() {}
+  // Reads at most `max` bytes into `buffer`; `got` is 0 at the end of the
+  // body. False on a failed read.
+  virtual bool Read(char* buffer, uint32_t max, uint32_t& got) = 0;
+  // Why the last read failed ("" when nothing is known).
+  virtual std::string FailureReason() = 0;
+};
+
+// Where the bytes of a transfer go: its length and name first, then the data
+// chunk by chunk.
+class TDownloadSink {
+ public:
+  virtual ~TDownloadSink() {}
+  // The announced size (kUnknownSize when the server gave none).
+  virtual void Length(uint32_t size) { (void)size; }
+  // The display name of the transfer.
+  virtual void Name(const std::string& name) { (void)name; }
+  // Takes one chunk; false when it could not be stored.
+  virtual bool Data(const char* data, size_t size) = 0;
+  // Why the last Data call failed ("" when nothing is known).
+  virtual std::string FailureReason() { return std::string(); }
+};
+
+// The outcome of TransferBody.
+struct TTransferResult {
+  uint32_t received = 0;  // bytes taken by the sink
+  std::string errorText;  // "" on success
+};
+
+// The chunk loop of a download of `size` bytes (kUnknownSize: read to the
+// end). Before the loop: progress Start(1, DownloadProgressCount(size)) and
+// ShowFileName(displayName). Each turn: `pause` (lets waiting messages run;
+// may be null), one read of at most DownloadChunkSize(size) bytes, the bytes
+// to the sink, one progress Step("") when bytes arrived. It ends at the end of
+// the body, on a failed read or store, or when the abort flag is set.
+// Error texts:
+//   failed read or store:  displayName + " --- Error downloading file"
+//                          [+ " (" + reason + ")"]
+//   body shorter or longer than a known size:
+//                          the same, with the reason "received N of M bytes"
+//   abort flag set:        "Download Aborted" (replaces any other text)
+TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,
+                             const std::string& displayName, TProgBar* progress,
+                             void (*pause)());
+
+#ifdef _WIN32
+// ---------------------------------------------------------------- Win32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// Downloads `url` into `targetFile`, or into `content` when `targetFile` is
+// empty (content is emptied first then). `window` (when a real handle) is
+// shown first; `progress` may be null. `errorText` is "" on success.
+//
+// File mode writes into the temporary file TempDownloadName(target, size,
+// last-modified stamp), after deleting earlier temporary files of the same
+// target (read-only ones are left alone). Only a temporary file of exactly
+// the announced size replaces `targetFile`; otherwise it stays beside it and
+// `targetFile` is left as it was. One trace line records every failure.
+void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
+                                   const std::string& targetFile, std::string& content,
+                                   TProgBar* progress, std::string& errorText);
+// The Content-Length of `url`, opened as given (no scheme is added); -1 when
+// it cannot be opened or the header is missing.
+int32_t HTTP_GetFileSize(const std::string& url);
+// Whether the system reports a connection; `errorText` is LastErrorText()
+// when it does not, "" when it does.
+bool HTTP_InternetConnected(std::string& errorText);
+bool HTTP_InternetConnected();
+// Frees the library and forgets every bound entry point; the next operation
+// loads it again. Called once when the stub ends.
+void HTTP_Unload();
+// Whether the library is loaded now (for tests).
+bool HTTP_Loaded();
+#endif

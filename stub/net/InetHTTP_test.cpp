@@ -1,0 +1,247 @@
+// The transfer arithmetic and the chunk loop of the HTTP client, with a
+// scripted source, a recording sink and a recording progress object.
+#include "InetHTTP.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ZProgBar.h"
+
+namespace {
+
+TEST(DownloadArithmetic, ChunkSizeAndProgressCount) {
+  struct Case {
+    uint32_t size, chunk;
+    int64_t count;
+  } cases[] = {
+      {5, 1, 6},            // five one-byte chunks after the start position
+      {9, 1, 10},           // size / 10 is 0: at least one byte
+      {10, 1, 11},
+      {1000, 100, 11},
+      {81920, 8192, 11},
+      {81921, 8192, 12},    // a last short chunk counts as a step
+      {1000000, 8192, 124}, // 100000 clamped to the buffer
+      {kUnknownSize, 8192, 524289},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(c.chunk, DownloadChunkSize(c.size));
+    EXPECT_EQ(c.count, DownloadProgressCount(c.size));
+  }
+}
+
+TEST(DownloadNames, TempNameDisplayNameSchemeAndStaleTemps) {
+  EXPECT_EQ("C:\\d\\f.exe.5000", TempDownloadName("C:\\d\\f.exe", 5000, 0));
+  EXPECT_EQ("f.exe.1342177280", TempDownloadName("f.exe", 1000, 1342176280u));
+  // size + stamp wraps modulo 2^32.
+  EXPECT_EQ("f.exe.1", TempDownloadName("f.exe", kUnknownSize, 2));
+
+  const struct {
+    const char* url;
+    const char* name;
+  } names[] = {
+      {"http://host/dir/setup.exe", "setup.exe"},
+      {"host\\dir\\info.ini", "info.ini"},
+      {"http://host:8080", "8080"},
+      {"http://host/dir/", ""},
+      {"setup.exe", "setup.exe"},
+  };
+  for (const auto& n : names) EXPECT_EQ(n.name, DownloadDisplayName(n.url)) << n.url;
+
+  const struct {
+    const char* url;
+    const char* opened;
+  } schemes[] = {
+      {"host/dir/file.exe", "http://host/dir/file.exe"},
+      {"HTTP://host/file.exe", "HTTP://host/file.exe"},
+      {"https://host/file.exe", "https://host/file.exe"},
+      {"host/get?from=http://other/x", "host/get?from=http://other/x"},
+      {"", "http://"},
+  };
+  for (const auto& s : schemes) EXPECT_EQ(s.opened, WithHttpScheme(s.url)) << s.url;
+
+  const struct {
+    const char* name;
+    bool temp;
+  } temps[] = {
+      {"file.exe.5000", true}, {"FILE.EXE.12", true}, {"file.exe.old", true},
+      {"file.exe", false},     {"file.exe.", false},  {"file.exe5000", false},
+      {"file.ex.5000", false}, {"other.exe.1", false},
+  };
+  for (const auto& t : temps) EXPECT_EQ(t.temp, IsTempDownloadOf("file.exe", t.name)) << t.name;
+  EXPECT_FALSE(IsTempDownloadOf("", ".5000"));
+}
+
+// Serves `body` in reads of at most `max` bytes; read number `failAt`
+// (1-based) fails, read number `abortAt` sets the abort flag after serving.
+class TScriptedSource : public TDownloadSource {
+ public:
+  explicit TScriptedSource(std::string body) : body_(std::move(body)) {}
+  bool Read(char* buffer, uint32_t max, uint32_t& got) override {
+    ++reads;
+    asked.push_back(max);
+    for (uint32_t i = 0; i < max; ++i) EXPECT_EQ(0, buffer[i]) << "buffer not cleared";
+    if (reads == failAt) return false;
+    got = static_cast<uint32_t>(std::min<size_t>(max, body_.size() - pos_));
+    body_.copy(buffer, got, pos_);
+    pos_ += got;
+    if (reads == abortAt) HTTP_SetAbort(true);
+    return true;
+  }
+  std::string FailureReason() override { return reason; }
+
+  int reads = 0, failAt = -1, abortAt = -1;
+  std::string reason;
+  std::vector<uint32_t> asked;
+
+ private:
+  std::string body_;
+  size_t pos_ = 0;
+};
+
+class TRecordingSink : public TDownloadSink {
+ public:
+  void Length(uint32_t size) override { length = size; }
+  void Name(const std::string& n) override { name = n; }
+  bool Data(const char* d, size_t n) override {
+    if (++calls == failAt) return false;
+    data.append(d, n);
+    return true;
+  }
+  std::string FailureReason() override { return "disk full"; }
+
+  uint32_t length = 0;
+  std::string name, data;
+  int calls = 0, failAt = -1;
+};
+
+std::vector<std::string> g_progress;
+int g_pauses = 0;
+void ProgressRecorder(int kind, int, int64_t count, int64_t position, int step,
+                      const std::string& text) {
+  g_progress.push_back(std::to_string(kind) + ":" + std::to_string(count) + ":" +
+                       std::to_string(position) + ":" + std::to_string(step) + ":" + text);
+}
+void CountPause() { ++g_pauses; }
+
+std::string Body(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i * 7 % 26);
+  return s;
+}
+
+class TransferBodyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HTTP_SetAbort(false);
+    g_progress.clear();
+    g_pauses = 0;
+  }
+  void TearDown() override { HTTP_SetAbort(false); }
+};
+
+TEST_F(TransferBodyTest, SmallBodyGoesByteByByteWithOneStepEach) {
+  TScriptedSource source("hello");
+  TRecordingSink sink;
+  TTransferResult r;
+  {
+    TProgBar progress(ProgressRecorder, nullptr);
+    r = TransferBody(source, sink, 5, "small.txt", &progress, CountPause);
+  }
+  EXPECT_EQ("", r.errorText);
+  EXPECT_EQ(5u, r.received);
+  EXPECT_EQ("hello", sink.data);
+  EXPECT_EQ(5u, sink.length);
+  EXPECT_EQ("small.txt", sink.name);
+  EXPECT_EQ(std::vector<uint32_t>(6, 1u), source.asked);  // five bytes, then the end
+  EXPECT_EQ(6, g_pauses);                                 // one pause before every read
+  const std::vector<std::string> expected = {"0:6:1:1:", "1:0:0:0:", "1:0:0:0:", "1:0:0:0:",
+                                             "1:0:0:0:", "1:0:0:0:", "0:0:0:1:"};
+  EXPECT_EQ(expected, g_progress);
+}
+
+TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
+  const std::string big = Body(1000000);
+  TScriptedSource source(big);
+  TRecordingSink sink;
+  TProgBar progress(ProgressRecorder, nullptr);
+  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", &progress, nullptr);
+  EXPECT_EQ("", r.errorText);
+  EXPECT_TRUE(sink.data == big);
+  EXPECT_EQ(124, source.reads);  // 122 full chunks, one short one, the end
+  EXPECT_EQ(8192u, source.asked.front());
+  ASSERT_EQ(124u, g_progress.size());  // the start and 123 steps
+  EXPECT_EQ("0:124:1:1:", g_progress.front());
+
+  // Without Content-Length the body is read to its end in full chunks.
+  TScriptedSource unsized(Body(20000));
+  TRecordingSink sink2;
+  r = TransferBody(unsized, sink2, kUnknownSize, "x", nullptr, nullptr);
+  EXPECT_EQ("", r.errorText);
+  EXPECT_EQ(20000u, r.received);
+  EXPECT_EQ(std::vector<uint32_t>(4, 8192u), unsized.asked);
+}
+
+TEST_F(TransferBodyTest, FailuresEndTheLoopWithTheirText) {
+  struct Case {
+    const char* what;
+    size_t bodySize;
+    uint32_t size;
+    int sourceFailAt, sinkFailAt;
+    const char* reason;
+    const char* error;
+    uint32_t received;
+    int reads;
+  } cases[] = {
+      {"read fails with a reason", 100, 100, 3, -1, "The operation timed out",
+       "f.bin --- Error downloading file (The operation timed out)", 20, 3},
+      {"read fails without a reason", 100, 100, 1, -1, "", "f.bin --- Error downloading file", 0,
+       1},
+      {"a chunk cannot be stored", 100, 100, -1, 2, "",
+       "f.bin --- Error downloading file (disk full)", 10, 2},
+      {"body ends early", 30, 100, -1, -1, "",
+       "f.bin --- Error downloading file (received 30 of 100 bytes)", 30, 4},
+      {"body longer than announced", 50, 40, -1, -1, "",
+       "f.bin --- Error downloading file (received 50 of 40 bytes)", 50, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TScriptedSource source(Body(c.bodySize));
+    source.failAt = c.sourceFailAt;
+    source.reason = c.reason;
+    TRecordingSink sink;
+    sink.failAt = c.sinkFailAt;
+    TTransferResult r = TransferBody(source, sink, c.size, "f.bin", nullptr, nullptr);
+    EXPECT_EQ(c.error, r.errorText);
+    EXPECT_EQ(c.received, r.received);
+    EXPECT_EQ(c.reads, source.reads);
+  }
+}
+
+TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
+  TScriptedSource source(Body(1000000));
+  source.abortAt = 3;
+  TRecordingSink sink;
+  TProgBar progress(ProgressRecorder, nullptr);
+  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", &progress, nullptr);
+  EXPECT_EQ("Download Aborted", r.errorText);
+  EXPECT_EQ(3, source.reads);
+  EXPECT_EQ(3u * 8192u, r.received);
+  EXPECT_EQ(3u * 8192u, sink.data.size());
+  EXPECT_EQ(4u, g_progress.size());  // the start and three steps
+
+  // A flag already set lets one chunk through, and replaces a failure text.
+  HTTP_SetAbort(true);
+  TScriptedSource failing(Body(100));
+  failing.failAt = 1;
+  r = TransferBody(failing, sink, 100, "f.bin", nullptr, nullptr);
+  EXPECT_EQ("Download Aborted", r.errorText);
+  EXPECT_TRUE(HTTP_AbortRequested());
+  EXPECT_TRUE(HTTP_Aborted());
+  HTTP_SetAbort(false);
+  EXPECT_FALSE(HTTP_AbortRequested());
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// Win32 half of the HTTP client: WinINet bound by name, the URL handle as a
+// download source, the temporary file and the text as sinks.
+#include "InetHTTP.h"
+
+#include <wininet.h>
+
+#include "Files.h"
+#include "Utils.h"
+#include "ZDebug.h"
+#include "ZMsgBox.h"
+#include "ZProgBar.h"
+
+namespace {
+
+// ------------------------------------------------------------ binding
+// Every entry point, including the option and response-text calls, is bound
+// by name from the system directory: an import-table link would let a
+// WinINet.dll planted beside a downloaded setup file be loaded instead.
+enum TInetProc {
+  ipGetConnectedState,
+  ipCloseHandle,
+  ipOpen,
+  ipOpenUrl,
+  ipQueryInfo,
+  ipReadFile,
+  ipSetOption,
+  ipGetLastResponseInfo,
+  ipCount
+};
+const char* const kProcNames[ipCount] = {
+    "InternetGetConnectedState", "InternetCloseHandle", "InternetOpenA",
+    "InternetOpenUrlA",          "HttpQueryInfoA",      "InternetReadFile",
+    "InternetSetOptionA",        "InternetGetLastResponseInfoA"};
+
+HMODULE g_library = nullptr;
+FARPROC g_procs[ipCount] = {};
+
+// The entry point, loading the library when no handle is held yet. A missing
+// library or name gives nullptr and is tried again on the next call.
+template <typename Fn>
+Fn Bound(TInetProc which) {
+  if (!g_procs[which]) {
+    if (!g_library) g_library = LoadSystemLibrary(kInetLibrary);
+    if (g_library) g_procs[which] = GetProcAddress(g_library, kProcNames[which]);
+  }
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(g_procs[which]));
+}
+
+typedef BOOL(WINAPI* GetConnectedStateFn)(LPDWORD, DWORD);
+typedef BOOL(WINAPI* CloseHandleFn)(HINTERNET);
+typedef HINTERNET(WINAPI* OpenFn)(LPCSTR, DWORD, LPCSTR, LPCSTR, DWORD);
+typedef HINTERNET(WINAPI* OpenUrlFn)(HINTERNET, LPCSTR, LPCSTR, DWORD, DWORD, DWORD_PTR);
+typedef BOOL(WINAPI* QueryInfoFn)(HINTERNET, DWORD, LPVOID, LPDWORD, LPDWORD);
+typedef BOOL(WINAPI* ReadFileFn)(HINTERNET, LPVOID, DWORD, LPDWORD);
+typedef BOOL(WINAPI* SetOptionFn)(HINTERNET, DWORD, LPVOID, DWORD);
+typedef BOOL(WINAPI* GetLastResponseInfoFn)(LPDWORD, LPSTR, LPDWORD);
+
+// Owns one session or URL handle.
+class TInetHandle {
+ public:
+  explicit TInetHandle(HINTERNET h) : h_(h) {}
+  ~TInetHandle() { Close(); }
+  TInetHandle(const TInetHandle&) = delete;
+  TInetHandle& operator=(const TInetHandle&) = delete;
+  HINTERNET Get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+  void Close() {
+    if (!h_) return;
+    if (CloseHandleFn f = Bound<CloseHandleFn>(ipCloseHandle)) f(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HINTERNET h_;
+};
+
+// Session with the system's preconfigured proxy settings.
+HINTERNET OpenSession(const char* agent) {
+  OpenFn f = Bound<OpenFn>(ipOpen);
+  return f ? f(agent, 0, "", nullptr, 0) : nullptr;
+}
+
+HINTERNET OpenUrl(HINTERNET session, const std::string& url, DWORD flags) {
+  OpenUrlFn f = Bound<OpenUrlFn>(ipOpenUrl);
+  return f ? f(session, url.c_str(), nullptr, 0, flags, 0) : nullptr;
+}
+
+// Connect, receive, send, receive, send, data receive, data send.
+void SetTimeouts(HINTERNET session) {
+  static const DWORD kOptions[] = {2, 6, 5, 6, 5, 8, 7};
+  SetOptionFn f = Bound<SetOptionFn>(ipSetOption);
+  if (!f) return;
+  for (DWORD option : kOptions) {
+    DWORD ms = 180000;
+    f(session, option, &ms, sizeof ms);
+  }
+}
+
+// Content-Length; kUnknownSize when the header is missing.
+uint32_t QuerySize(HINTERNET url) {
+  DWORD size = kUnknownSize;
+  DWORD length = sizeof size;
+  if (QueryInfoFn f = Bound<QueryInfoFn>(ipQueryInfo))
+    f(url, 0x20000005 /* content length | number */, &size, &length, nullptr);
+  return size;
+}
+
+// Last-Modified as a DOS date-time (date in the high word); 0 when unknown.
+uint32_t QueryStamp(HINTERNET url) {
+  SYSTEMTIME st = {};
+  DWORD length = sizeof st;
+  QueryInfoFn f = Bound<QueryInfoFn>(ipQueryInfo);
+  if (!f || !f(url, 0x4000000B /* last modified | systemtime */, &st, &length, nullptr))
+    return 0;
+  static const SYSTEMTIME kZero = {};
+  if (memcmp(&st, &kZero, sizeof st) == 0) return 0;
+  FILETIME ft;
+  WORD date = 0, time = 0;
+  if (!SystemTimeToFileTime(&st, &ft) || !FileTimeToDosDateTime(&ft, &date, &time)) return 0;
+  return (static_cast<uint32_t>(date) << 16) | time;
+}
+
+// The system's (or WinINet's own) message for `code`, else WinINet's last
+// response text; "" when neither says anything.
+std::string ReadFailureReason(DWORD code) {
+  if (code != 0) {
+    char buf[512];
+    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    if (g_library) flags |= FORMAT_MESSAGE_FROM_HMODULE;
+    const DWORD n = FormatMessageA(flags, g_library, code, 0, buf, sizeof buf, nullptr);
+    const std::string text = TrimMessageTail(std::string(buf, n < sizeof buf ? n : 0));
+    if (!text.empty()) return text;
+  }
+  GetLastResponseInfoFn f = Bound<GetLastResponseInfoFn>(ipGetLastResponseInfo);
+  if (!f) return std::string();
+  char buf[1024] = {};
+  DWORD error = 0;
+  DWORD length = sizeof buf;
+  if (!f(&error, buf, &length)) return std::string();
+  return Trim(std::string(buf, length < sizeof buf ? length : 0));
+}
+
+class TUrlSource : public TDownloadSource {
+ public:
+  explicit TUrlSource(HINTERNET url) : url_(url) {}
+  bool Read(char* buffer, uint32_t max, uint32_t& got) override {
+    ReadFileFn f = Bound<ReadFileFn>(ipReadFile);
+    DWORD n = 0;
+    if (!f || !f(url_, buffer, max, &n)) {
+      code_ = GetLastError();
+      got = 0;
+      return false;
+    }
+    got = n;
+    return true;
+  }
+  std::string FailureReason() override { return ReadFailureReason(code_); }
+
+ private:
+  HINTERNET url_;
+  DWORD code_ = 0;
+};
+
+// Appends every chunk to the temporary file, opening and closing it each
+// time, so nothing of the body is held in memory.
+class TFileSink : public TDownloadSink {
+ public:
+  explicit TFileSink(const std::string& path) : path_(path) {}
+  bool Data(const char* data, size_t size) override {
+    if (AppendFileData(path_, std::string(data, size), 0)) return true;
+    reason_ = LastErrorText();
+    return false;
+  }
+  std::string FailureReason() override { return reason_; }
+
+ private:
+  std::string path_;
+  std::string reason_;
+};
+
+class TTextSink : public TDownloadSink {
+ public:
+  explicit TTextSink(std::string& text) : text_(text) {}
+  bool Data(const char* data, size_t size) override {
+    text_.append(data, size);
+    return true;
+  }
+
+ private:
+  std::string& text_;
+};
+
+void PauseBetweenChunks() { WaitPumping(2); }
+
+// Size of an existing file, 0 otherwise (exact name, no wildcards).
+int64_t ExactFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return 0;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Deletes earlier temporary download files of `target` (target + "." +
+// anything), hidden and system ones too, read-only ones left alone. Matches
+// are filtered by name, so the wildcard's looser rules (a pattern "a.exe.*"
+// also matching "a.exe", short names) never reach the target itself.
+void DeleteStaleTemps(const std::string& target) {
+  const std::string dir = DirPart(target);
+  const std::string name = FileNamePart(target);
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((target + ".*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) continue;
+    if (!IsTempDownloadOf(name, fd.cFileName)) continue;
+    const std::string path = dir.empty() ? fd.cFileName : dir + "\\" + fd.cFileName;
+    DeleteFileA(path.c_str());
+  } while (FindNextFileA(find, &fd));
+  FindClose(find);
+}
+
+void Download(HWND window, const std::string& url, const std::string& targetFile,
+              std::string& content, TProgBar* progress, std::string& errorText) {
+  TInetHandle session(OpenSession("HTTP_Connect_3"));
+  if (!session) {
+    errorText = std::string("Unable to initialize \"") + kInetLibrary + "\"";
+    return;
+  }
+  SetTimeouts(session.Get());
+  TInetHandle handle(OpenUrl(session.Get(), WithHttpScheme(url), 0x80000000 /* reload */));
+  if (!handle) {
+    errorText = "Unable to open Internet Connection: " + url;
+    return;
+  }
+  const uint32_t size = QuerySize(handle.Get());
+  const uint32_t stamp = QueryStamp(handle.Get());
+  if (size == 0) {
+    errorText = url + " --- File Not Found !";
+    return;
+  }
+
+  if (reinterpret_cast<UINT_PTR>(window) > 10) ShowWindow(window, SW_SHOW);
+  const bool fileMode = !targetFile.empty();
+  const std::string temp = fileMode ? TempDownloadName(targetFile, size, stamp) : std::string();
+  if (fileMode)
+    DeleteStaleTemps(targetFile);
+  else
+    content.clear();
+  const std::string displayName = DownloadDisplayName(url);
+
+  TUrlSource source(handle.Get());
+  TFileSink fileSink(temp);
+  TTextSink textSink(content);
+  TDownloadSink& sink = fileMode ? static_cast<TDownloadSink&>(fileSink) : textSink;
+  errorText = TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks).errorText;
+
+  if (fileMode && ExactFileSize(temp) == static_cast<int64_t>(size)) {
+    DeleteFileA(targetFile.c_str());
+    if (!MoveFileA(temp.c_str(), targetFile.c_str()) && errorText.empty()) {
+      // A target that cannot be replaced (locked, read-only) would otherwise
+      // look like a finished download holding the old file.
+      errorText = displayName + " --- Error downloading file (" + LastErrorText() + ")";
+    }
+  }
+}
+
+}  // namespace
+
+void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
+                                   const std::string& targetFile, std::string& content,
+                                   TProgBar* progress, std::string& errorText) {
+  errorText.clear();
+  Download(window, url, targetFile, content, progress, errorText);
+  if (!errorText.empty()) {
+    TraceOut << GetCurrentProcessId() << " HTTP_DownloadFile_Incremental: " << errorText;
+    WriteLine();
+  }
+}
+
+int32_t HTTP_GetFileSize(const std::string& url) {
+  {
+    // A throw-away open first; nothing is read from it.
+    TInetHandle session(OpenSession("HTTP_Connect_2"));
+    if (session) TInetHandle first(OpenUrl(session.Get(), url, 0));
+  }
+  TInetHandle session(OpenSession("HTTP_Connect_2"));
+  if (!session) return -1;
+  TInetHandle handle(OpenUrl(session.Get(), url, 0));
+  if (!handle) return -1;
+  const int32_t size = static_cast<int32_t>(QuerySize(handle.Get()));
+  TraceOut << "HTTP_GetFileSize=" << size << "  " << url;
+  WriteLine();
+  return size;
+}
+
+bool HTTP_InternetConnected(std::string& errorText) {
+  GetConnectedStateFn f = Bound<GetConnectedStateFn>(ipGetConnectedState);
+  DWORD flags = 0;
+  if (f && f(&flags, 0)) {
+    errorText.clear();
+    return true;
+  }
+  errorText = LastErrorText();
+  return false;
+}
+
+bool HTTP_InternetConnected() {
+  std::string ignored;
+  return HTTP_InternetConnected(ignored);
+}
+
+void HTTP_Unload() {
+  if (g_library) FreeLibrary(g_library);
+  g_library = nullptr;
+  for (FARPROC& p : g_procs) p = nullptr;
+}
+
+bool HTTP_Loaded() { return g_library != nullptr; }

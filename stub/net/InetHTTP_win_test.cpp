@@ -1,0 +1,298 @@
+// The HTTP client against real servers on 127.0.0.1: nginx (files with
+// Content-Length and Last-Modified, a body without Content-Length, its own
+// 404 page) and a tiny server that breaks its answer off (http-fixture).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ErrorPage.h"
+#include "Files.h"
+#include "InetHTTP.h"
+#include "Utils.h"
+#include "ZDebug.h"
+#include "ZProgBar.h"
+
+namespace {
+
+// The fixture's folder as a Windows path (Wine maps "/" to Z:).
+std::string ServerDir() {
+  const char* dir = getenv("KV_HTTP_DIR");
+  return dir ? "Z:" + ReplaceChar(dir, '/', '\\') : std::string();
+}
+
+std::string g_nginx, g_broken;
+
+std::string Url(const std::string& path) { return "http://127.0.0.1:" + g_nginx + path; }
+std::string BrokenUrl(const std::string& path) {
+  return "http://127.0.0.1:" + g_broken + path;
+}
+
+std::string ReadAll(const std::string& path) { return ReadFilePart(path, 0, 0); }
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// DOS date-time of 2020-03-04 05:06:08, the Last-Modified of the fixture's
+// small.txt and big.bin.
+constexpr uint32_t kFixtureStamp =
+    ((((2020u - 1980u) << 9) | (3u << 5) | 4u) << 16) | ((5u << 11) | (6u << 5) | (8u / 2));
+
+std::vector<std::string> g_progress;
+HWND g_window = nullptr;
+int g_closeAtStep = -1;
+
+void Recorder(int kind, int, int64_t count, int64_t position, int step, const std::string&) {
+  g_progress.push_back(std::to_string(kind) + ":" + std::to_string(count) + ":" +
+                       std::to_string(position) + ":" + std::to_string(step));
+  // Asks the window to close the way a user would; the loop's message
+  // dispatching delivers it while the transfer runs.
+  if (kind == kProgressStep && static_cast<int>(g_progress.size()) - 1 == g_closeAtStep)
+    PostMessageA(g_window, WM_CLOSE, 0, 0);
+}
+
+LRESULT CALLBACK WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_CLOSE) {
+    HTTP_SetAbort(true);
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+std::string g_trace;
+void TraceRecorder(const char* text, size_t length) { g_trace.append(text, length); }
+
+class InetHTTPTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string ports = ReadAll(ServerDir() + "\\ports");
+    const size_t blank = ports.find(' ');
+    ASSERT_NE(std::string::npos, blank) << "no ports file in " << ServerDir();
+    g_nginx = ports.substr(0, blank);
+    g_broken = Trim(ports.substr(blank + 1));
+  }
+  void SetUp() override {
+    dir_ = TempDir(false) + "\\kv_net_" + std::to_string(GetCurrentProcessId());
+    DeleteTree(dir_, true);
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+    HTTP_SetAbort(false);
+    g_progress.clear();
+    g_closeAtStep = -1;
+    g_trace.clear();
+    TraceOut.Attach(TraceRecorder);
+  }
+  void TearDown() override {
+    TraceOut.Attach(nullptr);
+    HTTP_SetAbort(false);
+    DeleteTree(dir_, true);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
+
+  std::string dir_;
+};
+
+TEST_F(InetHTTPTest, FileDownloadReplacesTargetAndClearsStaleTemporaryFiles) {
+  const std::string target = Path("small.txt");
+  ASSERT_TRUE(WriteFileData(target, "old", 0, false));
+  ASSERT_TRUE(WriteFileData(target + ".5000", "stale", 0, false));
+  ASSERT_TRUE(WriteFileData(target + ".hidden", "stale", 0, false));
+  ASSERT_TRUE(WriteFileData(target + ".ro", "kept", 0, false));
+  ASSERT_TRUE(WriteFileData(Path("small.txx.1"), "other", 0, false));
+  SetFileAttributesA((target + ".hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesA((target + ".ro").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  std::string content = "untouched", error = "x";
+  {
+    TProgBar progress(Recorder, nullptr);
+    HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, &progress, error);
+  }
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", ReadAll(target));
+  EXPECT_EQ("untouched", content);
+  EXPECT_FALSE(Exists(target + ".5000"));
+  EXPECT_FALSE(Exists(target + ".hidden"));
+  EXPECT_TRUE(Exists(target + ".ro"));
+  EXPECT_TRUE(Exists(Path("small.txx.1")));
+  EXPECT_FALSE(Exists(TempDownloadName(target, 5, kFixtureStamp)));  // renamed
+  // Chunk size 1: the start at 1 of 6, five steps, the end display.
+  const std::vector<std::string> expected = {"0:6:1:1", "1:0:0:0", "1:0:0:0", "1:0:0:0",
+                                             "1:0:0:0", "1:0:0:0", "0:0:0:1"};
+  EXPECT_EQ(expected, g_progress);
+  EXPECT_EQ("", g_trace);
+  SetFileAttributesA((target + ".ro").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(InetHTTPTest, LargeFileArrivesWholeInChunks) {
+  const std::string target = Path("big.bin");
+  std::string content, error;
+  TProgBar progress(Recorder, nullptr);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, &progress, error);
+  EXPECT_EQ("", error);
+  const std::string got = ReadAll(target);
+  EXPECT_EQ(1000000u, got.size());
+  EXPECT_TRUE(got == ReadAll(ServerDir() + "\\root\\big.bin"));
+  ASSERT_EQ(124u, g_progress.size());  // the start and 123 chunks of at most 8192 bytes
+  EXPECT_EQ("0:124:1:1", g_progress.front());
+}
+
+TEST_F(InetHTTPTest, StringForm) {
+  std::string content = "left over", error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", content);
+  // Without Content-Length the body is read to its end.
+  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), "", content, nullptr, error);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("a body sent without Content-Length\n", content);
+  // "http://" is put in front of a URL without a scheme.
+  HTTP_DownloadFile_Incremental(nullptr, "127.0.0.1:" + g_nginx + "/small.txt", "", content,
+                                nullptr, error);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", content);
+}
+
+TEST_F(InetHTTPTest, BodyWithoutLengthStaysInTheTemporaryFile) {
+  const std::string target = Path("nolength.txt");
+  std::string content, error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), target, content, nullptr, error);
+  EXPECT_EQ("", error);
+  EXPECT_FALSE(Exists(target));
+  // No Content-Length and no Last-Modified (the body is rewritten on its way).
+  EXPECT_EQ("a body sent without Content-Length\n",
+            ReadAll(TempDownloadName(target, kUnknownSize, 0)));
+}
+
+TEST_F(InetHTTPTest, ServerErrorPageArrivesAsTheFileAndIsRecognised) {
+  const std::string target = Path("setup.exe");
+  std::string content, error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/missing/setup.exe"), target, content, nullptr,
+                                error);
+  EXPECT_EQ("", error);  // the status code is never looked at
+  ASSERT_TRUE(Exists(target));
+  EXPECT_NE(std::string::npos, ReadAll(target).find("404 Not Found"));
+  EXPECT_TRUE(IsErrorPage(target, ""));
+
+  std::string message;
+  ErrorPageMessage(target, "", Url("/missing/setup.exe"), "Bad Secret Token!", message);
+  EXPECT_EQ(ErrorPageText(Url("/missing/setup.exe")), message);
+
+  // A real file is no error page: the caller's fallback comes back.
+  const std::string good = Path("small.txt");
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), good, content, nullptr, error);
+  ASSERT_EQ("", error);
+  ErrorPageMessage(good, "<title>404</title>", Url("/small.txt"), "Bad Secret Token!", message);
+  EXPECT_EQ("Bad Secret Token!", message);
+  // A missing file makes the check look at the text instead; so does an
+  // ordinary page with html, head and title in order.
+  EXPECT_TRUE(IsErrorPage(Path("absent.txt"), "<title>404</title>"));
+  HTTP_DownloadFile_Incremental(nullptr, Url("/dir/page.html"), "", content, nullptr, error);
+  EXPECT_TRUE(IsErrorPage("", content));
+  ErrorPageMessage("", "MZ", "u", "", message);
+  EXPECT_EQ("", message);
+}
+
+TEST_F(InetHTTPTest, FailuresComeBackAsTextsAndOneTraceLine) {
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  const struct {
+    std::string url, error;
+  } cases[] = {
+      {Url("/empty.txt"), Url("/empty.txt") + " --- File Not Found !"},
+      {"http://127.0.0.1:1/setup.exe",
+       "Unable to open Internet Connection: http://127.0.0.1:1/setup.exe"},
+  };
+  for (const auto& c : cases) {
+    g_trace.clear();
+    const std::string target = Path("out.bin");
+    std::string content, error;
+    HTTP_DownloadFile_Incremental(nullptr, c.url, target, content, nullptr, error);
+    EXPECT_EQ(c.error, error);
+    EXPECT_FALSE(Exists(target));
+    EXPECT_EQ(pid + " HTTP_DownloadFile_Incremental: " + c.error + "\n", g_trace);
+  }
+}
+
+TEST_F(InetHTTPTest, BrokenOffDownloadIsAnErrorAndNeverTheTarget) {
+  const std::string target = Path("setup.exe");
+  std::string content, error;
+  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/dl/setup.exe"), target, content, nullptr,
+                                error);
+  EXPECT_EQ(0u, error.find("setup.exe --- Error downloading file")) << error;
+  EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(std::string(1000, 'x'), ReadAll(TempDownloadName(target, 100000, 0)));
+
+  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/info.ini"), "", content, nullptr, error);
+  EXPECT_EQ(0u, error.find("info.ini --- Error downloading file")) << error;
+  EXPECT_EQ(std::string(1000, 'x'), content);
+}
+
+TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentChunk) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "InetHTTPTestWindow";
+  RegisterClassA(&wc);
+  g_window = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, g_window);
+  EXPECT_FALSE(IsWindowVisible(g_window));
+
+  const std::string target = Path("big.bin");
+  std::string content, error;
+  g_closeAtStep = 3;
+  {
+    // No pumping in the progress object: the close request waits for the
+    // loop's own pause before the fourth read, and that chunk is the last.
+    TProgBar progress(Recorder, nullptr);
+    HTTP_DownloadFile_Incremental(g_window, Url("/big.bin"), target, content, &progress, error);
+  }
+  EXPECT_TRUE(IsWindowVisible(g_window));  // a real window is shown for the transfer
+  EXPECT_EQ("Download Aborted", error);
+  EXPECT_FALSE(Exists(target));
+  const std::string temp = TempDownloadName(target, 1000000, kFixtureStamp);
+  ASSERT_TRUE(Exists(temp)) << temp;  // its name carries the Last-Modified stamp
+  EXPECT_EQ(4u * 8192u, ReadAll(temp).size());
+  EXPECT_EQ(6u, g_progress.size());  // the start, four steps, the end display
+  EXPECT_TRUE(HTTP_Aborted());
+  DestroyWindow(g_window);
+  g_window = nullptr;
+}
+
+TEST_F(InetHTTPTest, FileSizeQuery) {
+  const struct {
+    std::string url;
+    int32_t size;
+  } cases[] = {
+      {Url("/small.txt"), 5},
+      {Url("/big.bin"), 1000000},
+      {Url("/nolength.txt"), -1},
+      {"127.0.0.1:" + g_nginx + "/small.txt", -1},  // opened as given: no scheme, no file
+      {"http://127.0.0.1:1/small.txt", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.size, HTTP_GetFileSize(c.url)) << c.url;
+  EXPECT_GT(HTTP_GetFileSize(Url("/missing.exe")), 0);  // the 404 page's own length
+  g_trace.clear();
+  HTTP_GetFileSize(Url("/small.txt"));
+  EXPECT_EQ("HTTP_GetFileSize=5  " + Url("/small.txt") + "\n", g_trace);
+}
+
+TEST_F(InetHTTPTest, UnloadForgetsTheLibraryAndTheNextCallLoadsItAgain) {
+  std::string connectedError = "x";
+  const bool connected = HTTP_InternetConnected(connectedError);
+  EXPECT_EQ(connected, connectedError.empty()) << connectedError;
+  EXPECT_EQ(connected, HTTP_InternetConnected());
+  EXPECT_TRUE(HTTP_Loaded());
+  HTTP_Unload();
+  EXPECT_FALSE(HTTP_Loaded());
+  HTTP_Unload();  // a second release is harmless
+
+  std::string content, error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", content);
+  EXPECT_TRUE(HTTP_Loaded());
+}
+
+}  // namespace
