@@ -111,7 +111,8 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
 
 // Downloads `url` into `targetFile`, or into `content` when `targetFile` is
 // empty (content is emptied first then). `window` (when a real handle) is
-// shown first; `progress` may be null. `errorText` is "" on success.
+// shown first; `progress` may be null. `errorText` is "" on success. A
+// target name holding a NUL is refused.
 //
 // File mode writes into the temporary file TempDownloadName(target, size,
 // last-modified stamp), after deleting earlier temporary files of the same
@@ -133,4 +134,7 @@ bool HTTP_InternetConnected();
 void HTTP_Unload();
 // Whether the library is loaded now (for tests).
 bool HTTP_Loaded();
+// Tests: binds another library name (nullptr: WinINet.dll again), so the
+// path of a missing library can be exercised. Unloads first.
+void SetInetLibraryName(const char* name);
 #endif

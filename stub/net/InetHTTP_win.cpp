@@ -34,13 +34,14 @@ const char* const kProcNames[ipCount] = {
 
 HMODULE g_library = nullptr;
 FARPROC g_procs[ipCount] = {};
+const char* g_libraryName = kInetLibrary;
 
 // The entry point, loading the library when no handle is held yet. A missing
 // library or name gives nullptr and is tried again on the next call.
 template <typename Fn>
 Fn Bound(TInetProc which) {
   if (!g_procs[which]) {
-    if (!g_library) g_library = LoadSystemLibrary(kInetLibrary);
+    if (!g_library) g_library = LoadSystemLibrary(g_libraryName);
     if (g_library) g_procs[which] = GetProcAddress(g_library, kProcNames[which]);
   }
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(g_procs[which]));
@@ -140,6 +141,9 @@ std::string ReadFailureReason(DWORD code) {
   return Trim(std::string(buf, length < sizeof buf ? length : 0));
 }
 
+// LastErrorText, or "" when no error code was set ("Success" says nothing).
+std::string SystemReason() { return GetLastError() != 0 ? LastErrorText() : std::string(); }
+
 class TUrlSource : public TDownloadSource {
  public:
   explicit TUrlSource(HINTERNET url) : url_(url) {}
@@ -167,8 +171,9 @@ class TFileSink : public TDownloadSink {
  public:
   explicit TFileSink(const std::string& path) : path_(path) {}
   bool Data(const char* data, size_t size) override {
+    SetLastError(0);
     if (AppendFileData(path_, std::string(data, size), 0)) return true;
-    reason_ = LastErrorText();
+    reason_ = SystemReason();
     return false;
   }
   std::string FailureReason() override { return reason_; }
@@ -191,6 +196,7 @@ class TTextSink : public TDownloadSink {
 };
 
 void PauseBetweenChunks() { WaitPumping(2); }
+
 
 // Size of an existing file, 0 otherwise (exact name, no wildcards).
 int64_t ExactFileSize(const std::string& path) {
@@ -222,6 +228,12 @@ void DeleteStaleTemps(const std::string& target) {
 
 void Download(HWND window, const std::string& url, const std::string& targetFile,
               std::string& content, TProgBar* progress, std::string& errorText) {
+  if (targetFile.find('\0') != std::string::npos) {
+    // Every file call would see only the part before the NUL: another file.
+    errorText = DownloadDisplayName(url) + " --- Error downloading file (invalid file name)";
+    return;
+  }
+  if (targetFile.empty()) content.clear();
   TInetHandle session(OpenSession("HTTP_Connect_3"));
   if (!session) {
     errorText = std::string("Unable to initialize \"") + kInetLibrary + "\"";
@@ -243,10 +255,7 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
   if (reinterpret_cast<UINT_PTR>(window) > 10) ShowWindow(window, SW_SHOW);
   const bool fileMode = !targetFile.empty();
   const std::string temp = fileMode ? TempDownloadName(targetFile, size, stamp) : std::string();
-  if (fileMode)
-    DeleteStaleTemps(targetFile);
-  else
-    content.clear();
+  if (fileMode) DeleteStaleTemps(targetFile);
   const std::string displayName = DownloadDisplayName(url);
 
   TUrlSource source(handle.Get());
@@ -260,7 +269,9 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
     if (!MoveFileA(temp.c_str(), targetFile.c_str()) && errorText.empty()) {
       // A target that cannot be replaced (locked, read-only) would otherwise
       // look like a finished download holding the old file.
-      errorText = displayName + " --- Error downloading file (" + LastErrorText() + ")";
+      const std::string reason = SystemReason();
+      errorText = displayName + " --- Error downloading file" +
+                  (reason.empty() ? std::string() : " (" + reason + ")");
     }
   }
 }
@@ -317,3 +328,8 @@ void HTTP_Unload() {
 }
 
 bool HTTP_Loaded() { return g_library != nullptr; }
+
+void SetInetLibraryName(const char* name) {
+  HTTP_Unload();
+  g_libraryName = name ? name : kInetLibrary;
+}

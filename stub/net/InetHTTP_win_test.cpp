@@ -295,4 +295,45 @@ TEST_F(InetHTTPTest, UnloadForgetsTheLibraryAndTheNextCallLoadsItAgain) {
   EXPECT_TRUE(HTTP_Loaded());
 }
 
+TEST_F(InetHTTPTest, MissingLibraryFailsEveryOperationAndIsRetriedLater) {
+  SetInetLibraryName("kv_absent_inet.dll");
+  std::string content = "old", error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  EXPECT_EQ("Unable to initialize \"WinINet.dll\"", error);
+  EXPECT_EQ("", content);
+  EXPECT_EQ(-1, HTTP_GetFileSize(Url("/small.txt")));
+  std::string connectedError;
+  EXPECT_FALSE(HTTP_InternetConnected(connectedError));
+  EXPECT_NE("", connectedError);
+  EXPECT_FALSE(HTTP_Loaded());
+
+  SetInetLibraryName(nullptr);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", content);
+}
+
+TEST_F(InetHTTPTest, TargetThatCannotBeReplacedIsReported) {
+  const std::string target = Path("small.txt");
+  ASSERT_TRUE(WriteFileData(target, "old", 0, false));
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::string content, error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, nullptr, error);
+  EXPECT_EQ(0u, error.find("small.txt --- Error downloading file")) << error;
+  EXPECT_EQ("old", ReadAll(target));
+  EXPECT_EQ("hello", ReadAll(TempDownloadName(target, 5, kFixtureStamp)));
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(InetHTTPTest, TargetNameWithNulIsRefused) {
+  // As long as the body: unguarded, the name cut at the NUL would pass for
+  // a finished temporary file and replace itself, i.e. be deleted.
+  ASSERT_TRUE(WriteFileData(Path("keep"), "12345", 0, false));
+  std::string content, error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), Path("keep") + std::string(1, '\0') + "x",
+                                content, nullptr, error);
+  EXPECT_EQ("small.txt --- Error downloading file (invalid file name)", error);
+  EXPECT_EQ("12345", ReadAll(Path("keep")));
+}
+
 }  // namespace
