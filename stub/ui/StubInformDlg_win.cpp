@@ -1,0 +1,179 @@
+#include <windows.h>
+#include <richedit.h>
+
+#include "StubInformDlg.h"
+#include "Utils.h"
+#include "ZDebug.h"
+
+namespace {
+
+const char kClass[] = "ZRichEditBox";
+const int kButtonId = 1;
+
+struct Dialog {
+  std::string address;
+  HWND wnd = nullptr;
+  HWND text = nullptr;
+  HWND button = nullptr;
+};
+Dialog* g_dialog = nullptr;
+
+void ShellOpener(const std::string& address) { ShellOpen(address, "", SW_SHOWNORMAL); }
+InformOpener g_opener = ShellOpener;
+
+// Only web addresses go to the shell; anything else is traced and dropped.
+void OpenAddress(const std::string& address) {
+  if (!IsWebAddress(address)) {
+    TraceOut << "Inform dialog: not a web address, not opened: " << address;
+    WriteLine();
+    return;
+  }
+  g_opener(address);
+}
+
+void Arrange(HWND wnd) {
+  RECT rc;
+  GetClientRect(wnd, &rc);
+  InformLayout l = LayoutInform(rc.right, rc.bottom, g_dialog->button != nullptr);
+  MoveWindow(g_dialog->text, l.text.x, l.text.y, l.text.width, l.text.height, TRUE);
+  if (g_dialog->button)
+    MoveWindow(g_dialog->button, l.button.x, l.button.y, l.button.width, l.button.height, TRUE);
+}
+
+LRESULT CALLBACK InformProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SIZE:
+      if (g_dialog && g_dialog->text) Arrange(wnd);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(wnd, &ps);
+      RECT rc;
+      GetClientRect(wnd, &rc);
+      FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
+      if (g_dialog && g_dialog->button) {
+        RECT band = {0, rc.bottom - 42, rc.right, rc.bottom};
+        FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
+        RECT line = {0, rc.bottom - 43, rc.right, rc.bottom - 42};
+        FillRect(dc, &line, GetSysColorBrush(COLOR_3DDKSHADOW));
+      }
+      EndPaint(wnd, &ps);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wp) == kButtonId && HIWORD(wp) == BN_CLICKED && g_dialog) {
+        OpenAddress(g_dialog->address);
+        DestroyWindow(wnd);
+      }
+      return 0;
+    case WM_DESTROY:
+      if (g_dialog) g_dialog->wnd = nullptr;
+      return 0;
+  }
+  return DefWindowProcA(wnd, msg, wp, lp);
+}
+
+// Rich edit 1.0 would read a text starting with "{\rtf" as RTF; streaming it
+// in as SF_TEXT shows every text as it stands.
+struct StreamSource {
+  const std::string* text;
+  size_t pos;
+};
+DWORD CALLBACK StreamText(DWORD_PTR cookie, LPBYTE buf, LONG size, LONG* done) {
+  auto* s = reinterpret_cast<StreamSource*>(cookie);
+  size_t n = s->text->size() - s->pos;
+  if (n > (size_t)size) n = (size_t)size;
+  memcpy(buf, s->text->data() + s->pos, n);
+  s->pos += n;
+  *done = (LONG)n;
+  return 0;
+}
+
+HFONT MakeFont(int height, int charset, const std::string& face) {
+  return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, face.c_str());
+}
+
+}  // namespace
+
+void SetInformOpener(InformOpener opener) { g_opener = opener ? opener : ShellOpener; }
+
+bool ShowInformDialog(HWND owner, const std::string& title, const std::string& buttonCaption,
+                      const std::string& text, const std::string& webAddress, int width,
+                      int height, const std::string& fontFace, int fontSize, int charset) {
+  std::string address = Trim(webAddress);
+  if (text.empty()) {
+    if (address.empty()) return false;
+    OpenAddress(address);
+    return true;
+  }
+  Dialog dialog;
+  dialog.address = address;
+  Dialog* outer = g_dialog;
+  g_dialog = &dialog;
+  LoadSystemLibrary("RICHED32.DLL");
+
+  HFONT buttonFont = MakeFont(-PointsToPixels(fontSize), charset, fontFace);
+  HFONT textFont = MakeFont(-15, charset, InformTextFace(fontFace));
+
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = InformProc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = kClass;
+  RegisterClassA(&wc);
+
+  int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  dialog.wnd = CreateWindowExA(WS_EX_DLGMODALFRAME, kClass, title.c_str(),
+                               WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                                   WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                               x, y, width, height, owner, nullptr, inst, nullptr);
+  if (dialog.wnd) {
+    dialog.text = CreateWindowExA(0, "RICHEDIT", "",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE |
+                                      ES_READONLY | ES_AUTOVSCROLL,
+                                  0, 0, 0, 0, dialog.wnd, nullptr, inst, nullptr);
+    if (dialog.text) {
+      SendMessageA(dialog.text, WM_SETFONT, (WPARAM)textFont, TRUE);
+      SendMessageA(dialog.text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
+      StreamSource src{&text, 0};
+      EDITSTREAM es{};
+      es.dwCookie = (DWORD_PTR)&src;
+      es.pfnCallback = StreamText;
+      SendMessageA(dialog.text, EM_STREAMIN, SF_TEXT, (LPARAM)&es);
+    }
+    if (!address.empty()) {
+      dialog.button = CreateWindowExA(0, "BUTTON", buttonCaption.c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                                      0, 160, 25, dialog.wnd, (HMENU)(INT_PTR)kButtonId, inst,
+                                      nullptr);
+      SendMessageA(dialog.button, WM_SETFONT, (WPARAM)buttonFont, TRUE);
+      SetFocus(dialog.button);
+    }
+    Arrange(dialog.wnd);
+    MSG msg{};
+    while (dialog.wnd) {
+      BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+      if (got == 0) {
+        // The program is asked to end: close the dialog and leave the quit
+        // request for the program's own loop.
+        DestroyWindow(dialog.wnd);
+        PostQuitMessage((int)msg.wParam);
+        break;
+      }
+      if (got < 0) break;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  UnregisterClassA(kClass, inst);
+  DeleteObject(buttonFont);
+  DeleteObject(textFont);
+  g_dialog = outer;
+  return true;
+}
