@@ -1,0 +1,15 @@
+#include "TestMode.h"
+
+#include "Utils.h"
+
+namespace {
+const char kKey[] = "HKEY_CURRENT_USER\\Software\\Morvath\\Zorvan\\AutoUpdate";
+}
+
+TestModeValues ReadTestModeRegistry() {
+  TestModeValues v;
+  v.mode = RegReadValue(kKey, "TestMode", "0", Registry64View);
+  v.date = RegReadValue(kKey, "TestModeDate", "", Registry64View);
+  v.url = RegReadValue(kKey, "TestModeURL", "", Registry64View);
+  return v;
+}
