@@ -46,6 +46,13 @@ std::string EngineCommandLine(const std::string& targetFolder, const std::string
   return command;
 }
 
+std::string SpanLevel2CommandLine(const std::string& copyPath, const std::string& ownArguments,
+                                  const std::string& level1Path) {
+  std::string args = Trim(ownArguments + " /SpanCdLvl=2 /SpanDiskFName1=\"" + level1Path +
+                          ".001\" /OriginExe=\"" + level1Path + "\"");
+  return "\"" + copyPath + "\" " + args;
+}
+
 namespace {
 std::string Text(const TGFileInfo& reader, const LangKey& key) {
   return reader.LangText(key.name, key.fallback);

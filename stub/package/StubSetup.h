@@ -39,6 +39,13 @@ std::string EngineCommandLine(const std::string& targetFolder, const std::string
 std::string TempSpaceQuestion(const TGFileInfo& reader, const std::string& targetFolder,
                               double needed, double freeBytes);
 
+// Command line of the level-2 copy of a disk-spanning setup: the copy's path
+// quoted, then the level-1 stub's own arguments, " /SpanCdLvl=2
+// /SpanDiskFName1=" with the level-1 path + ".001" quoted, and " /OriginExe="
+// with the level-1 path quoted.
+std::string SpanLevel2CommandLine(const std::string& copyPath, const std::string& ownArguments,
+                                  const std::string& level1Path);
+
 // Of the drives C:, D:, E: (free bytes noted for each, 0 when not usable),
 // the one with the most room; the system drive starts as best with 0 bytes
 // and only a strictly larger drive replaces it (ties keep the earlier one).
@@ -82,6 +89,10 @@ bool ConfirmTempSpace(const std::string& targetFolder, const TGFileInfo& reader)
 bool TempFits(const std::string& targetFolder, const std::string& packagePath);
 HANDLE StartProgram(const std::string& commandLine, int showMode);
 void WaitProcessEnd(HANDLE process);
+// The span starter (level 1, on the first disk): copies the stub to
+// SetupTempDir() + "\Y_" + its file name and starts the copy hidden at level 2,
+// without waiting, so the first disk is free to be changed.
+void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArguments);
 // "ForcePrompt" of the span-disk settings is exactly "1".
 bool ForcePromptSetting();
 #endif

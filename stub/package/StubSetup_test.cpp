@@ -44,6 +44,15 @@ TEST(EngineCommandLine, ContractWithTheEngine) {
             "\"C:\\Temp\\SETUP_1234\\Engine.exe\" /OriginExe=\"D:\\setup.exe\" /TH_ID=_9");
 }
 
+TEST(SpanLevel2CommandLine, CarriesTheFirstPartAndTheOrigin) {
+  EXPECT_EQ(SpanLevel2CommandLine("C:\\T\\SETUP_5\\Y_setup.exe", "/hide", "E:\\setup.exe"),
+            "\"C:\\T\\SETUP_5\\Y_setup.exe\" /hide /SpanCdLvl=2 "
+            "/SpanDiskFName1=\"E:\\setup.exe.001\" /OriginExe=\"E:\\setup.exe\"");
+  EXPECT_EQ(SpanLevel2CommandLine("C:\\Y_s.exe", "", "E:\\s.exe"),
+            "\"C:\\Y_s.exe\" /SpanCdLvl=2 /SpanDiskFName1=\"E:\\s.exe.001\" "
+            "/OriginExe=\"E:\\s.exe\"");
+}
+
 TEST(ChooseTempDrive, RoomiestFixedDriveWins) {
   const struct {
     char system;

@@ -151,6 +151,16 @@ void WaitProcessEnd(HANDLE process) {
   while (process && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE) WaitPumping(500);
 }
 
+void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArguments) {
+  std::string copy = SetupTempDir() + "\\Y_" + FileNamePart(ownExePath);
+  // CopyFile keeps the file's date, so the copy derives the same SETUP_ name.
+  CopyFileA(ownExePath.c_str(), copy.c_str(), FALSE);
+  std::string command = SpanLevel2CommandLine(copy, ownArguments, ownExePath);
+  Trace(" ==== Span level 2 >>" + command + "<<", true);
+  HANDLE child = StartProgram(command, SW_HIDE);
+  if (child) CloseHandle(child);
+}
+
 bool ForcePromptSetting() {
   return RegReadValue(kSpanDiskKey, "ForcePrompt", "0", Registry64View) == "1";
 }

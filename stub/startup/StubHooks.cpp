@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include "Files.h"
 #include "StubRun.h"
 #include "StubSetup.h"
 #include "StubWin.h"
+#include "TestMode.h"
 
 #ifdef KV_AGENT_SETTINGS
 #include "AgentSettings.h"
@@ -40,10 +42,12 @@ void SetupTimerTick() {
   SetupTimerTick(MainWindow());
 }
 // DeleteSetupTempDirs: the setup run's own (StubSetup).
-void StartSpanLevel2() {}
+void StartSpanLevel2() { StartSpanLevel2(OwnExePath(), StubArguments()); }
 void CreateAndRun_X_Exe() {}
-void DeleteMySelf(bool) {}
-void CheckTestModeAtStart() {}
+// The batch deletes the executable (and with `removeFolder` its folder) once
+// this process has ended; the program ends right after this call.
+void DeleteMySelf(bool removeFolder) { ScheduleSelfDelete(removeFolder); }
+void CheckTestModeAtStart() { TestModeRefresh(true); }
 void AgentTimerTick() {}
 void SetAgentStopCountdown(int64_t countdown) { g_stopCountdown = countdown; }
 int64_t AgentStopCountdown() { return g_stopCountdown; }

@@ -158,6 +158,30 @@ TEST_F(SetupTest, DamagedPackageIsReportedAndNothingStarts) {
   EXPECT_FALSE(ReadRecord().present) << "the engine ran from a damaged package";
 }
 
+// A set for several disks: the stub on the first disk hands over to a copy of
+// itself in the temporary folder and ends; the copy reads the parts, runs the
+// engine with the first stub as origin, and deletes itself and its folder.
+TEST_F(SetupTest, DiskSpanningRunsFromATemporaryCopy) {
+  std::wstring dir = kv::ScratchDir(L"setup-span");
+  ASSERT_GE(CopyParts(L"setup-span.exe", dir), 2);  // the parts .001, .002
+  std::wstring starter = dir + L"\\setup-span.exe";
+  ASSERT_TRUE(CopyFileW((dir + L"\\setup-span.exe.001").c_str(), starter.c_str(), FALSE));
+  EXPECT_EQ(RunToEnd(starter, L""), 0u);  // level 1 ends at once
+  Record r;
+  for (int i = 0; i < 300 && !(r = ReadRecord()).present; ++i) Sleep(200);
+  ASSERT_TRUE(r.present) << "the engine did not run";
+  EXPECT_NE(r.cmd.find(" /exit=3 /complete /TH_ID=_"), std::string::npos) << r.cmd;
+  EXPECT_NE(r.cmd.find("/OriginExe=\"" + Narrow(starter) + "\""), std::string::npos) << r.cmd;
+  EXPECT_EQ(r.cmd.find("/SpanCdLvl="), std::string::npos) << r.cmd;
+  EXPECT_EQ(r.cmd.find("/SpanDiskFName1="), std::string::npos) << r.cmd;
+  EXPECT_NE(r.files.find("big.txt 10000;"), std::string::npos) << r.files;
+  // The level-2 copy lived in the SETUP_ folder, which goes with it.
+  std::wstring setupDir(r.dir.begin(), r.dir.end());
+  bool gone = false;
+  for (int i = 0; i < 300 && !(gone = !Exists(setupDir)); ++i) Sleep(200);
+  EXPECT_TRUE(gone) << "the temporary copy and its folder were left behind";
+}
+
 // A package that asks for the temporary-drive note: the question comes before
 // anything is extracted; No ends the run without starting the engine.
 TEST_F(SetupTest, TemporaryDriveQuestionAnsweredNoAndYes) {
