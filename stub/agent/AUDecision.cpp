@@ -1,0 +1,140 @@
+#include "AUDecision.h"
+
+#include <limits>
+
+#include "Utils.h"
+#include "ZDebug.h"
+#include "ZSub.h"
+
+const char kAUReasons[] =
+    "|Error downloading .INFO file"
+    "|Error reading .ORIGINAL file"
+    "|Too early for retesting"
+    "|New version is not higher then old version"
+    "|\"Valid for version\" mismatch"
+    "|Download file size error"
+    "|OK|";
+
+namespace {
+
+const char kTestModeNote[] =
+    "<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!";
+const int64_t kTestModeInterval = 5;
+
+// a + b in signed 64 bits, held at the limits: an interval typed into the
+// .original file as a huge number means "not for a long time", never a wrap
+// into the past.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) return std::numeric_limits<int64_t>::max();
+  if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) return std::numeric_limits<int64_t>::min();
+  return a + b;
+}
+
+}  // namespace
+
+AUState& AgentState() {
+  static AUState state;
+  return state;
+}
+
+std::string AUReasonText(int code) { return SUB::Item(kAUReasons, code); }
+
+int ShotTimeStatus(AUState& state, const AgentSettings& settings, AUServices& services) {
+  int result = kShotNone;
+  if (state.AutoCheck || state.ForcedCheck) {
+    const int64_t configured = settings.ProbeSecondsInterval();
+    const int64_t interval = services.TestMode(false) ? kTestModeInterval : configured;
+    result = NowSeconds() >= SaturatingAdd(settings.ProbeSecondsLast(), interval) ? kShotDue
+                                                                                : kShotNone;
+    if (configured == 0 && result == kShotDue) result = kShotDueOnce;
+    if (configured == -1) result = kShotNone;
+    if (state.ForcedCheck) result = kShotDue;
+  }
+  state.ForcedCheck = false;
+  return result;
+}
+
+std::string PreCheckQuestionText(const AgentSettings& settings, const std::string& source,
+                                 bool testMode) {
+  const bool drivePath = source.size() < 2 || source[1] == ':';
+  std::string text = settings.MessageText(22);
+  if (!drivePath) text += settings.MessageText(23);
+  text += settings.MessageText(24);
+  if (testMode) text += kTestModeNote;
+  return ReplaceAll(text, "PROG_NAME", settings.ProgramName());
+}
+
+void AskBeforeCheck(int& status, const AgentSettings& settings, const std::string& updateURL,
+                    AUServices& services) {
+  const std::string source = services.TestMode(true) ? services.TestModeURL() : updateURL;
+  const std::string text = PreCheckQuestionText(settings, source, services.TestMode(true));
+  if (!services.AskYesNo(text, settings.ConfirmCaption(), (int)settings.CharSet(),
+                         settings.BtnText()))
+    status = kShotNone;
+}
+
+bool ReAskDue(const AgentSettings& settings, int64_t now) {
+  const int64_t interval = settings.ReAskSecondsInterval();
+  return interval > 0 && now > SaturatingAdd(settings.ReAskSecondsLast(), interval);
+}
+
+bool ValidVersionsHold(const std::string& validVersions, int32_t versionOriginal) {
+  if (validVersions.empty()) return true;
+  return ("," + validVersions + ",").find("," + IntText(versionOriginal) + ",") !=
+         std::string::npos;
+}
+
+bool SizeTestHolds(const AgentSettings& settings, AUServices& services) {
+  int32_t expected = settings.SizeOfUpdateFile();
+  std::string name = settings.NameOfUpdateFile();
+  if (settings.AutoInform() == 1) {
+    name = settings.NameOfInformFile();
+    expected = settings.SizeOfInformFile();
+  }
+  name = FileNamePart(name);
+  const bool testMode = services.TestMode(false);
+  const std::string base = testMode ? services.TestModeURL() : settings.DownloadURL_UPDATE();
+
+  std::string location = base + "\\" + name;
+  int64_t actual = services.LocalFileSize(location);
+  if (actual >= 0) {
+    actual = (int32_t)(uint32_t)(actual & 0xFFFFFFFF);  // the low 32 bits, as the sizes are kept
+  } else if (!testMode && services.InternetConnected()) {
+    location = base + "/" + name;
+    actual = services.HttpFileSize(location);
+  } else {
+    actual = -1;
+  }
+  // Both sides are 32-bit values; the difference is taken in 64 bits so that
+  // sizes far apart cannot wrap into a match.
+  const int64_t diff = actual - (int64_t)expected;
+  const bool holds = diff > -100 && diff < 100;
+  if (!holds) {
+    services.Log("  InfoSize=" + IntText(expected));
+    services.Log("  HttpSize=" + IntText(actual));
+    services.Log("  URL=" + location);
+  }
+  return holds;
+}
+
+bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
+                      const AgentSettings& settings, const AUState& state, AUServices& services) {
+  code = kAUInfoMissing;
+  if (infoFetched) code = kAUOriginalMissing;
+  if (code == kAUOriginalMissing && settings.VersionOriginal() > 0) code = kAUTooEarly;
+  if (code == kAUTooEarly && (settings.NewStamp() != settings.Stamp() ||
+                              ReAskDue(settings, NowSeconds()) || state.ManualCheck == 1))
+    code = kAUNotHigher;
+  if (code == kAUNotHigher && settings.VersionNew() > settings.VersionOriginal())
+    code = kAUVersionMismatch;
+  if (code == kAUVersionMismatch &&
+      ValidVersionsHold(settings.ValidVersions(), settings.VersionOriginal()))
+    code = kAUSizeError;
+  if (code == kAUSizeError && SizeTestHolds(settings, services)) code = kAUOk;
+
+  reason = AUReasonText(code);
+  TraceOut << services.ProcessId() << " GetOkToPerformAU=" << code;
+  WriteLine();
+  services.Log("GetOkToPerformAU = " + IntText(code) + " - " + reason);
+  return code == kAUOk;
+}

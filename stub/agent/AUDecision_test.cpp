@@ -1,0 +1,405 @@
+// The update decision over settings in memory, a fixed clock and a scripted
+// outside world.
+#include "AUDecision.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Utils.h"
+#include "ZDebug.h"
+
+using std::string;
+
+namespace {
+
+class FakeWorld : public AUServices {
+ public:
+  bool testMode = false, connected = true, answer = true;
+  string testModeURL;
+  std::map<string, int64_t> files, server;  // location -> size
+  std::vector<string> log, httpAsked, asked;
+  string askedCaption, askedButtons;
+  int askedCharset = -1;
+  std::vector<bool> testModeForced;
+
+  bool TestMode(bool forced) override {
+    testModeForced.push_back(forced);
+    return testMode;
+  }
+  string TestModeURL() override { return testModeURL; }
+  int64_t LocalFileSize(const string& path) override {
+    auto it = files.find(path);
+    return it == files.end() ? -1 : it->second;
+  }
+  bool InternetConnected() override { return connected; }
+  int64_t HttpFileSize(const string& url) override {
+    httpAsked.push_back(url);
+    auto it = server.find(url);
+    return it == server.end() ? -1 : it->second;
+  }
+  bool AskYesNo(const string& text, const string& caption, int charset,
+                const string& buttons) override {
+    asked.push_back(text);
+    askedCaption = caption;
+    askedCharset = charset;
+    askedButtons = buttons;
+    return answer;
+  }
+  void Log(const string& line) override { log.push_back(line); }
+  uint32_t ProcessId() override { return 4242; }
+};
+
+SDateTime FixedNow() {
+  SDateTime t;
+  t.Year = 2026;
+  t.Month = 3;
+  t.Day = 14;
+  t.Hour = 10;
+  return t;
+}
+
+std::vector<string> traced;
+void CaptureTrace(const char* text, size_t length) { traced.emplace_back(text, length); }
+
+const char kFolder[] = "C:\\Agent\\";
+
+// Settings files in memory, the agent's state and the outside world.
+struct Agent {
+  MemoryIniStore store;
+  TransientSettings transients;
+  AgentSettings settings{kFolder, "kolvar.info", "kolvar.original", store, transients};
+  AUState state;
+  FakeWorld world;
+  int64_t now = NowSeconds();
+
+  void Original(const char* section, const char* key, const string& value) {
+    store.WriteString(settings.OriginalFilePath(), section, key, value);
+  }
+  void Info(const char* section, const char* key, const string& value) {
+    store.WriteString(settings.InfoFilePath(), section, key, value);
+  }
+};
+
+// The clock stands still and the trace is captured.
+struct FixedClock : ::testing::Test {
+  FixedClock() {
+    SetNowSource(FixedNow);
+    traced.clear();
+    TraceOut.Attach(CaptureTrace);
+  }
+  ~FixedClock() override {
+    SetNowSource(nullptr);
+    TraceOut.Attach(nullptr);
+  }
+};
+
+struct Decision : FixedClock, Agent {};
+
+// ------------------------------------------------------------ due check
+
+TEST_F(Decision, ShotTimeStatus) {
+  const int64_t kMax = INT64_MAX;
+  const struct {
+    const char* what;
+    bool autoCheck, forced, testMode;
+    int64_t interval, sinceLast;  // last check = now - sinceLast
+    int expected;
+  } cases[] = {
+      {"interval reached", true, false, false, 3600, 3600, kShotDue},
+      {"one second early", true, false, false, 3600, 3599, kShotNone},
+      {"never checked", true, false, false, 86400, now, kShotDue},
+      {"one check per run", true, false, false, 0, 1, kShotDueOnce},
+      {"one check per run, clock set back", true, false, false, 0, -10, kShotNone},
+      {"no automatic checks", true, false, false, -1, now, kShotNone},
+      {"no automatic checks, forced", true, true, false, -1, now, kShotDue},
+      {"forced before time", true, true, false, 86400, 10, kShotDue},
+      {"forced in a one-check run", true, true, false, 0, 1, kShotDue},
+      {"test mode: every 5 s", true, false, true, 86400, 5, kShotDue},
+      {"test mode: 4 s is early", true, false, true, 86400, 4, kShotNone},
+      {"test mode keeps -1 off", true, false, true, -1, 100, kShotNone},
+      {"automatic switch off", false, false, false, 3600, 7200, kShotNone},
+      {"automatic switch off, forced", false, true, false, 3600, 0, kShotDue},
+      {"huge interval never wraps", true, false, false, kMax, 0, kShotNone},
+  };
+  for (const auto& c : cases) {
+    settings.SetProbeSecondsInterval(c.interval);
+    settings.SetProbeSecondsLast(now - c.sinceLast);
+    state.AutoCheck = c.autoCheck;
+    state.ForcedCheck = c.forced;
+    world.testMode = c.testMode;
+    EXPECT_EQ(c.expected, ShotTimeStatus(state, settings, world)) << c.what;
+    EXPECT_FALSE(state.ForcedCheck) << c.what;  // cleared by every evaluation
+    EXPECT_EQ(c.autoCheck, state.AutoCheck) << c.what;
+  }
+}
+
+TEST_F(Decision, ForcedCheckServesOneEvaluation) {
+  settings.SetProbeSecondsInterval(-1);
+  settings.SetProbeSecondsLast(now);
+  state.ForcedCheck = true;
+  EXPECT_EQ(kShotDue, ShotTimeStatus(state, settings, world));
+  EXPECT_EQ(kShotNone, ShotTimeStatus(state, settings, world));
+}
+
+// ------------------------------------------------------------ pre-check question
+
+TEST_F(Decision, PreCheckQuestionText) {
+  Original("AutoUpdate", "s22", "Check for PROG_NAME?");
+  Original("AutoUpdate", "s23", " Online.");
+  Original("AutoUpdate", "s24", " (PROG_NAME)");
+  Original("OriginalSetup", "ProgramName", "Kolvar");
+  const string note = "<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!";
+  const struct {
+    const char* source;
+    bool testMode;
+    string expected;
+  } cases[] = {
+      {"http://updates.example/kolvar", false, "Check for Kolvar? Online. (Kolvar)"},
+      {"\\\\server\\share", false, "Check for Kolvar? Online. (Kolvar)"},
+      {"C:\\Updates", false, "Check for Kolvar? (Kolvar)"},
+      {"C", false, "Check for Kolvar? (Kolvar)"},
+      {"", false, "Check for Kolvar? (Kolvar)"},
+      {"D:\\Test", true, "Check for Kolvar? (Kolvar)" + note},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, PreCheckQuestionText(settings, c.source, c.testMode)) << c.source;
+}
+
+TEST_F(Decision, AskBeforeCheck) {
+  Original("AutoUpdate", "s22", "A");
+  Original("AutoUpdate", "s23", "B");
+  Original("AutoUpdate", "s24", "C");
+  Original("MsgBox", "Confirm", "Vopros");
+  Original("MsgBox", "CharSet", "204");
+  Original("MsgBox", "BtnText", "|OK|Otmena|Da|Net|");
+
+  int status = kShotDue;
+  world.answer = true;
+  AskBeforeCheck(status, settings, "http://u/x", world);
+  EXPECT_EQ(kShotDue, status);
+  ASSERT_EQ(1u, world.asked.size());
+  EXPECT_EQ("ABC", world.asked[0]);
+  EXPECT_EQ("Vopros", world.askedCaption);
+  EXPECT_EQ(204, world.askedCharset);
+  EXPECT_EQ("|OK|Otmena|Da|Net|", world.askedButtons);
+
+  status = kShotDueOnce;
+  world.answer = false;
+  AskBeforeCheck(status, settings, "http://u/x", world);
+  EXPECT_EQ(kShotNone, status);
+
+  // In test mode the test folder is the source (a drive path: no middle
+  // part), and the state is read afresh for the question.
+  world.testMode = true;
+  world.testModeURL = "D:\\Test";
+  world.testModeForced.clear();
+  AskBeforeCheck(status, settings, "http://u/x", world);
+  EXPECT_EQ("AC<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!",
+            world.asked.back());
+  ASSERT_FALSE(world.testModeForced.empty());
+  for (bool forced : world.testModeForced) EXPECT_TRUE(forced);
+}
+
+TEST_F(Decision, DecliningKeepsTheCheckDue) {
+  settings.SetProbeSecondsInterval(3600);
+  settings.SetProbeSecondsLast(now - 7200);
+  world.answer = false;
+  for (int tick = 0; tick < 2; ++tick) {
+    int status = ShotTimeStatus(state, settings, world);
+    EXPECT_EQ(kShotDue, status) << tick;
+    AskBeforeCheck(status, settings, "http://u/x", world);
+    EXPECT_EQ(kShotNone, status) << tick;
+  }
+  EXPECT_EQ(2u, world.asked.size());
+  EXPECT_EQ(now - 7200, settings.ProbeSecondsLast());
+}
+
+// ------------------------------------------------------------ GetOkToPerformAU
+
+TEST(AUReasons, TextsInCodeOrder) {
+  const char* const expected[] = {"Error downloading .INFO file",
+                                  "Error reading .ORIGINAL file",
+                                  "Too early for retesting",
+                                  "New version is not higher then old version",
+                                  "\"Valid for version\" mismatch",
+                                  "Download file size error",
+                                  "OK"};
+  for (int code = 0; code <= kAUOk; ++code) EXPECT_EQ(expected[code], AUReasonText(code));
+}
+
+TEST(AUTests, ValidVersions) {
+  const struct {
+    const char* list;
+    int32_t version;
+    bool holds;
+  } cases[] = {
+      {"", 10, true},         {"10", 10, true},      {"9,10,11", 10, true},
+      {"100,101", 10, false}, {"9, 10", 10, false},  // no blanks are removed
+      {"110", 10, false},     {"-3,4", -3, true},    {"1,0", 0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.holds, ValidVersionsHold(c.list, c.version)) << c.list << " / " << c.version;
+}
+
+// A release that passes every test; each row changes one thing.
+struct Release : Agent {
+  bool fetched = true;
+  Release() {
+    settings.SetVersionOriginal(10);
+    settings.SetStamp(5);
+    Info("NewSetup", "Stamp", "6");
+    Info("NewSetup", "VersionNew", "11");
+    Info("NewSetup", "SizeOfUpdateFile", "1000000");
+    Info("NewSetup", "NameOfUpdateFile", "setups/kolvar-setup.exe");
+    Info("NewSetup", "DownloadURL_UPDATE", "http://h/up");
+    world.server["http://h/up/kolvar-setup.exe"] = 1000000;
+  }
+  int Decide(string* reason = nullptr) {
+    int code = -1;
+    string r;
+    bool ok = GetOkToPerformAU(fetched, code, r, settings, state, world);
+    EXPECT_EQ(code == kAUOk, ok);
+    EXPECT_EQ(AUReasonText(code), r);
+    if (reason) *reason = r;
+    return code;
+  }
+};
+
+struct OkToPerform : FixedClock, Release {};
+
+TEST_F(OkToPerform, EachTestInTurn) {
+  const struct {
+    const char* what;
+    std::function<void(Release&)> change;
+    int code;
+  } cases[] = {
+      {"all pass", [](Release&) {}, kAUOk},
+      {"no information file", [](Release& f) { f.fetched = false; }, kAUInfoMissing},
+      {"no installed version", [](Release& f) { f.settings.SetVersionOriginal(0); },
+       kAUOriginalMissing},
+      {"same stamp, no re-ask", [](Release& f) { f.settings.SetStamp(6); }, kAUTooEarly},
+      {"same stamp, manual check",
+       [](Release& f) {
+         f.settings.SetStamp(6);
+         f.state.ManualCheck = 1;
+       },
+       kAUOk},
+      {"same stamp, manual check asked but not yet served",
+       [](Release& f) {
+         f.settings.SetStamp(6);
+         f.state.ManualCheck = 2;
+       },
+       kAUTooEarly},
+      {"same stamp, re-ask time passed",
+       [](Release& f) {
+         f.settings.SetStamp(6);
+         f.settings.SetReAskSecondsInterval(100);
+         f.settings.SetReAskSecondsLast(f.now - 101);
+       },
+       kAUOk},
+      {"same stamp, re-ask time just reached",
+       [](Release& f) {
+         f.settings.SetStamp(6);
+         f.settings.SetReAskSecondsInterval(100);
+         f.settings.SetReAskSecondsLast(f.now - 100);
+       },
+       kAUTooEarly},
+      {"same version", [](Release& f) { f.Info("NewSetup", "VersionNew", "10"); },
+       kAUNotHigher},
+      {"older version", [](Release& f) { f.Info("NewSetup", "VersionNew", "-11"); },
+       kAUNotHigher},
+      {"not for this version", [](Release& f) { f.Info("NewSetup", "ValidVersions", "100,101"); },
+       kAUVersionMismatch},
+      {"for this version", [](Release& f) { f.Info("NewSetup", "ValidVersions", "9,10"); },
+       kAUOk},
+      {"server size 99 over",
+       [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 1000099; }, kAUOk},
+      {"server size 100 over",
+       [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 1000100; },
+       kAUSizeError},
+      {"server size 100 under",
+       [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 999900; },
+       kAUSizeError},
+      {"server unreachable", [](Release& f) { f.world.connected = false; }, kAUSizeError},
+      {"server unreachable, tiny announced size",
+       [](Release& f) {
+         f.world.connected = false;
+         f.Info("NewSetup", "SizeOfUpdateFile", "98");
+       },
+       kAUOk},
+      {"sizes far apart do not wrap",
+       [](Release& f) {
+         f.world.connected = false;
+         f.Info("NewSetup", "SizeOfUpdateFile", "2147483647");
+       },
+       kAUSizeError},
+      {"update in a download folder",
+       [](Release& f) {
+         f.Info("NewSetup", "DownloadURL_UPDATE", "\\\\srv\\up");
+         f.world.files["\\\\srv\\up\\kolvar-setup.exe"] = 1000050;
+         f.world.connected = false;
+       },
+       kAUOk},
+      {"inform file instead of the update",
+       [](Release& f) {
+         f.Info("General", "AutoInform", "1");
+         f.Info("AutoInform", "NameOfInformFile", "news.htm");
+         f.Info("AutoInform", "SizeOfInformFile", "2000");
+         f.world.server["http://h/up/news.htm"] = 2000;
+       },
+       kAUOk},
+      {"test mode: the test folder is the base",
+       [](Release& f) {
+         f.world.testMode = true;
+         f.world.testModeURL = "D:\\Test";
+         f.world.files["D:\\Test\\kolvar-setup.exe"] = 1000000;
+       },
+       kAUOk},
+      {"test mode: the server is never asked",
+       [](Release& f) {
+         f.world.testMode = true;
+         f.world.testModeURL = "D:\\Test";
+       },
+       kAUSizeError},
+  };
+  for (const auto& c : cases) {
+    Release f;
+    c.change(f);
+    EXPECT_EQ(c.code, f.Decide()) << c.what;
+    if (f.world.testMode) {
+      EXPECT_TRUE(f.world.httpAsked.empty()) << c.what;
+    }
+  }
+}
+
+TEST_F(OkToPerform, TraceAndLogTellTheOutcome) {
+  world.server["http://h/up/kolvar-setup.exe"] = 1000100;
+  string reason;
+  EXPECT_EQ(kAUSizeError, Decide(&reason));
+  EXPECT_EQ("Download file size error", reason);
+  ASSERT_EQ(1u, traced.size());
+  EXPECT_EQ("4242 GetOkToPerformAU=5\n", traced[0]);
+  const std::vector<string> expected = {"  InfoSize=1000000", "  HttpSize=1000100",
+                                        "  URL=http://h/up/kolvar-setup.exe",
+                                        "GetOkToPerformAU = 5 - Download file size error"};
+  EXPECT_EQ(expected, world.log);
+
+  world.log.clear();
+  world.server["http://h/up/kolvar-setup.exe"] = 1000000;
+  EXPECT_EQ(kAUOk, Decide());
+  EXPECT_EQ(std::vector<string>{"GetOkToPerformAU = 6 - OK"}, world.log);
+}
+
+TEST_F(OkToPerform, EarlierFailureSkipsLaterTests) {
+  settings.SetStamp(6);  // too early: neither the versions nor the server matter
+  world.server.clear();
+  EXPECT_EQ(kAUTooEarly, Decide());
+  EXPECT_TRUE(world.httpAsked.empty());
+}
+
+}  // namespace
