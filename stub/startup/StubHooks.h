@@ -1,6 +1,6 @@
 // Entry points through which the program body and the main window reach the
 // work of each run mode. The modules that do that work (setup run, span
-// start, transient copy, update agent, test mode, HTTP client) are built in
+// start, transient copy, update agent, test mode) are built in
 // later steps; until each lands, its entry point here does nothing (the
 // comment says what it will do and which module takes it over).
 //
