@@ -24,6 +24,6 @@ kv_native_test(StubSetup_test SOURCES StubSetup_test.cpp LIBS stub_setup_core pa
 if(KV_WIN)
   add_library(stub_setup STATIC StubSetup_win.cpp)
   target_compile_options(stub_setup PRIVATE -fno-exceptions -fno-rtti)
-  target_link_libraries(stub_setup PUBLIC stub_setup_core stub_unpack stub_agent stub_foundation
+  target_link_libraries(stub_setup PUBLIC stub_setup_core stub_unpack stub_agent stub_net stub_foundation
                         PRIVATE kv_warnings kv_release)
 endif()

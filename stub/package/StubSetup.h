@@ -46,6 +46,12 @@ std::string TempSpaceQuestion(const TGFileInfo& reader, const std::string& targe
 std::string SpanLevel2CommandLine(const std::string& copyPath, const std::string& ownArguments,
                                   const std::string& level1Path);
 
+// The update-agent copy a web-install stub leaves for the setup engine: the
+// own executable's bytes with the trailer's agent byte set. Data after the
+// package end is cut off when it is less than 10000 bytes; a longer tail
+// (a signature, say) is kept, and the agent byte is still the trailer's.
+std::string WebAgentCopy(const std::string& exeBytes);
+
 // Of the drives C:, D:, E: (free bytes noted for each, 0 when not usable),
 // the one with the most room; the system drive starts as best with 0 bytes
 // and only a strictly larger drive replaces it (ties keep the earlier one).
@@ -65,6 +71,8 @@ struct TSetupEnv {
                         int sizePoints) = nullptr;
   void (*showActivityBar)() = nullptr;
   void (*progressReset)(int64_t total) = nullptr;
+  // The bar's full reset (range, step, position), for downloads.
+  void (*progressResetFull)(int64_t total, int step, int position) = nullptr;
   void (*progressStep)() = nullptr;
   void (*setExitCode)(int code) = nullptr;
 };
@@ -93,6 +101,11 @@ void WaitProcessEnd(HANDLE process);
 // SetupTempDir() + "\Y_" + its file name and starts the copy hidden at level 2,
 // without waiting, so the first disk is free to be changed.
 void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArguments);
+// The web install: uses the setup file beside the stub or downloads it from
+// `source`, checks its web token against the own package's, and runs it.
+// Shows its own messages.
+void WebInstallRun(const std::string& targetFolder, const std::string& source,
+                   const std::string& fileName);
 // "ForcePrompt" of the span-disk settings is exactly "1".
 bool ForcePromptSetting();
 #endif

@@ -4,7 +4,9 @@
 
 #include "AgentSettings.h"
 #include "Files.h"
+#include "ErrorPage.h"
 #include "GFileInfo.h"
+#include "InetHTTP.h"
 #include "LangKeys.h"
 #include "Process.h"
 #include "StubSetup.h"
@@ -12,6 +14,7 @@
 #include "Utils.h"
 #include "ZDebug.h"
 #include "ZMsgBox.h"
+#include "ZProgBar.h"
 
 namespace {
 
@@ -161,6 +164,101 @@ void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArgume
   if (child) CloseHandle(child);
 }
 
+namespace {
+
+void DownloadProgress(int kind, int, int64_t count, int64_t position, int step,
+                      const std::string&) {
+  if (kind == kProgressReset) {
+    if (g_env.progressResetFull) g_env.progressResetFull(count, step, (int)position);
+  } else if (g_env.progressStep) {
+    g_env.progressStep();
+  }
+}
+
+uint32_t DosDateOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
+      !FileTimeToLocalFileTime(&a.ftLastWriteTime, &local) ||
+      !FileTimeToDosDateTime(&local, &date, &time))
+    return 0;
+  return (uint32_t)date << 16 | time;
+}
+
+}  // namespace
+
+// The agent copy goes into the setup folder under the agent's file name; a
+// name that would leave that folder is not written.
+static void WriteWebAgentCopy(const std::string& agentFileName) {
+  if (!IsSafeRecordName(agentFileName) || agentFileName.find_first_of("\\/") != std::string::npos) {
+    Trace(" Refused agent file name: " + agentFileName, true);
+    return;
+  }
+  std::string bytes = ReadFilePart(g_env.ownExePath, 0, 0);
+  if (bytes.empty()) return;
+  WriteFileData(SetupTempDir() + "\\" + agentFileName, WebAgentCopy(bytes),
+                DosDateOf(g_env.ownExePath), false);
+}
+
+void WebInstallRun(const std::string& targetFolder, const std::string& source,
+                   const std::string& fileName) {
+  const TGFileInfo* own = g_env.ownPackage;
+  if (!own) return;
+  std::string error;
+  bool downloaded = false;
+  bool hidden = HasSwitch("/hide") || own->HiddenSetup();
+  // The name comes from the package and becomes a path in two folders: only
+  // a plain file name is used.
+  if (!IsSafeRecordName(fileName) || fileName.find_first_of("\\/") != std::string::npos) {
+    ErrorBox(0, "Bad setup file name: " + fileName, Text(*own, lang::kError), own->Charset(),
+             Text(*own, lang::kBtnText));
+    return;
+  }
+  std::string setupFile = AdjustTrailingBackslash(source, true) + fileName;
+  if (GetFileAttributesA(setupFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (g_env.setStatusText)
+      g_env.setStatusText(Text(*own, lang::kDownloading), own->FontName(), own->Charset(),
+                          own->FontSize());
+    if (own->ConfirmDownload() && !hidden) {
+      int64_t size = 0;
+      if (!ParseInt64(own->WebFileSize(), size)) size = 0;
+      std::string text = ReplaceAll(Text(*own, lang::kDownloadQuestion), "<SIZE>",
+                                    MegabyteText(size));
+      if (!ConfirmYesNo(0, text, Text(*own, lang::kConfirm), own->Charset(),
+                        Text(*own, lang::kBtnText)))
+        error = "!";
+    }
+    std::string reason;
+    if (!HTTP_InternetConnected(reason)) {
+      error = Text(*own, lang::kNoConnection);
+      if (!reason.empty()) error += "<P><P>" + reason;
+    }
+    HTTP_SetAbort(false);
+    setupFile = TempDir(true) + fileName;
+    HWND window = hidden ? nullptr : g_env.mainWindow;
+    static TProgBar* progress = new TProgBar(DownloadProgress);
+    if (error.empty()) {
+      std::string content;
+      HTTP_DownloadFile_Incremental(window, source + "/" + fileName, setupFile, content, progress,
+                                    error);
+      if (error.empty()) downloaded = true;
+    }
+    WaitPumping(300);
+    if (g_env.progressResetFull) g_env.progressResetFull(10, 1, 0);
+    WaitPumping(700);
+  }
+  if (error.empty()) {
+    TGFileInfo setup(setupFile);
+    if (!setup.SameWebToken(*own))
+      ErrorPageMessage(setupFile, "", source + "/" + fileName, "Bad Secret Token!", error);
+  }
+  if (error.empty()) RunSetup(targetFolder, setupFile, "", !hidden, ArgumentsText());
+  if (downloaded) DeleteFileA(setupFile.c_str());
+  if (!error.empty() && error != "!")
+    ErrorBox(0, error, Text(*own, lang::kError), own->Charset(), Text(*own, lang::kBtnText));
+}
+
 bool ForcePromptSetting() {
   return RegReadValue(kSpanDiskKey, "ForcePrompt", "0", Registry64View) == "1";
 }
@@ -245,9 +343,14 @@ void SetupTimerTick(HWND window) {
   const TGFileInfo* own = g_env.ownPackage;
   std::string agent = own && own->CreateAgent() ? own->AgentFileName() : "";
   if (own && own->WebInstall()) {
-    // Web install arrives with the HTTP client; until then a web-install
-    // stub has nothing to run.
-    Trace("Web install is not available in this build", true);
+    if (!agent.empty()) WriteWebAgentCopy(agent);
+    std::string name = own->WebFileName();
+    std::string source = own->WebURL();
+    std::string ownDir = ExeDir(false);
+    if (!own->AlwaysDownload() && IsSafeRecordName(name) &&
+        GetFileAttributesA((ownDir + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+      source = ownDir;
+    WebInstallRun(SetupTempDir(), source, name);
   } else {
     std::string package = g_env.ownExePath;
     std::string spanFile = SwitchValue("/SpanDiskFName1=");

@@ -36,6 +36,7 @@ void SetupTimerTick() {
   env.setStatusText = SetupStatus;
   env.showActivityBar = ShowActivityBar;
   env.progressReset = SetupProgressReset;
+  env.progressResetFull = ProgressReset;
   env.progressStep = ProgressStep;
   env.setExitCode = SetStubExitCode;
   SetSetupEnv(env);

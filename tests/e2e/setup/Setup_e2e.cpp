@@ -3,6 +3,7 @@
 // setup with the reference engine.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -264,6 +265,103 @@ TEST_F(SetupTest, TemporaryDriveWithoutRoomMovesToARoomierDrive) {
   EXPECT_NE(r.files.find("big.txt 10000;"), std::string::npos) << r.files;
   std::wstring dir(r.dir.begin(), r.dir.end());
   EXPECT_FALSE(Exists(dir)) << "the alternative temporary folder was left behind";
+}
+
+// ---------------------------------------------------------------- web install
+
+std::string ReadText(const std::wstring& path) {
+  std::ifstream f(path.c_str(), std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::wstring HttpRoot() {
+  const char* dir = getenv("KV_HTTP_DIR");
+  return kv::WinePath(dir ? dir : "") + L"\\root";
+}
+
+std::string HttpBase() {
+  const char* dir = getenv("KV_HTTP_DIR");
+  std::string ports = ReadText(kv::WinePath(dir ? dir : "") + L"\\ports");
+  return "http://127.0.0.1:" + ports.substr(0, ports.find(' '));
+}
+
+// A web-install stub made with pack.exe: it fetches `fileName` from `url`
+// and expects the web token "webtok".
+std::wstring BuildWebStub(const std::wstring& dir, const std::string& url,
+                          const std::string& fileName, bool alwaysDownload, bool confirm) {
+  std::string manifest =
+      "[package]\nweb-install = 1\nconfirm-download = " + std::string(confirm ? "1" : "0") +
+      "\n[settings]\nupdate-url = http://\ninfo-file = .ini\nagent-file = .exe\n"
+      "package-token = web\n[web]\nurl = " + url + "\nfile-name = " + fileName +
+      "\nalways-download = " + (alwaysDownload ? "1" : "0") +
+      "\ntoken = webtok\nfile-size = 3145728\n";
+  std::ofstream((dir + L"\\web.manifest").c_str(), std::ios::binary) << manifest;
+  std::wstring out = dir + L"\\webstub.exe";
+  kv::Process pack;
+  std::wstring args = L"--stub \"" + kv::BinPath(L"stub.exe") + L"\" -o \"" + out + L"\" \"" + dir +
+                      L"\\web.manifest\"";
+  DWORD code = 99;
+  if (!pack.Start(kv::BinPath(L"pack.exe"), args, dir) || !pack.WaitExit(60000, &code) || code)
+    return L"";
+  return out;
+}
+
+TEST_F(SetupTest, WebInstallUsesTheSetupBesideIt) {
+  std::wstring dir = kv::ScratchDir(L"web-local");
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"setup-webtarget.exe"), dir));
+  // Nothing listens on port 9: a download would fail.
+  std::wstring stub = BuildWebStub(dir, "http://127.0.0.1:9", "setup-webtarget.exe", false, true);
+  ASSERT_FALSE(stub.empty());
+  EXPECT_EQ(RunToEnd(stub, L""), 4u);
+  EXPECT_TRUE(ReadRecord().present);
+  EXPECT_TRUE(Exists(dir + L"\\setup-webtarget.exe")) << "the local setup was deleted";
+}
+
+TEST_F(SetupTest, WebInstallDownloadsChecksTheTokenAndCleansUp) {
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"setup-webtarget.exe"), HttpRoot()));
+  std::wstring dir = kv::ScratchDir(L"web-download");
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"setup-webother.exe"), dir));  // ignored: always download
+  std::wstring stub = BuildWebStub(dir, HttpBase(), "setup-webtarget.exe", true, true);
+  ASSERT_FALSE(stub.empty());
+  // "/hide": no download question, no window.
+  EXPECT_EQ(RunToEnd(stub, L"/hide", true), 4u);
+  Record r = ReadRecord();
+  ASSERT_TRUE(r.present);
+  EXPECT_NE(r.cmd.find("/hide"), std::string::npos) << r.cmd;
+  EXPECT_FALSE(Exists(TempPath() + L"setup-webtarget.exe")) << "the download was left behind";
+}
+
+TEST_F(SetupTest, WebInstallRefusesAForeignSetupAndAnErrorPage) {
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"setup-webother.exe"), HttpRoot()));
+  const struct {
+    const char* file;
+    const wchar_t* message;
+  } cases[] = {
+      {"setup-webother.exe", L"Bad Secret Token!"},
+      {"missing.exe", L"404 File Not Found..."},
+  };
+  for (const auto& c : cases) {
+    DeleteFileW(RecorderLog().c_str());
+    std::wstring dir = kv::ScratchDir(L"web-refused");
+    std::wstring stub = BuildWebStub(dir, HttpBase(), c.file, true, false);
+    ASSERT_FALSE(stub.empty());
+    kv::Process p;
+    ASSERT_TRUE(p.Start(stub, L""));
+    HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+    ASSERT_NE(box, nullptr) << c.file;
+    EXPECT_NE(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)).find(c.message),
+              std::wstring::npos)
+        << c.file;
+    ASSERT_TRUE(kv::PressButton(box, L"OK"));
+    DWORD code = 999;
+    ASSERT_TRUE(p.WaitExit(60000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(ReadRecord().present) << "the engine ran for " << c.file;
+    std::wstring temp = TempPath();
+    EXPECT_FALSE(Exists(temp + std::wstring(c.file, c.file + strlen(c.file))));
+  }
 }
 
 TEST(SetupKolvar, HiddenInstallThenTheCalculatorStarts) {
