@@ -105,10 +105,10 @@ bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
 
 #ifdef _WIN32
 // The services of the running agent: local files through the file system,
-// the question through the stub's message box, the log through LogLine.
-// Test mode and the web server are reached through the hooks below, which
-// the agent's start-up fills; until then test mode is off and the server
-// cannot be reached (size -1).
+// the question through the stub's message box, the log through LogLine, test
+// mode through TestModeRefresh / TestModeURL and the web server through the
+// HTTP client. The hooks below replace test mode and the web server (tests);
+// nullptr puts the agent's own back.
 AUServices& SystemAUServices();
 typedef bool (*TestModeFn)(bool forced);
 typedef std::string (*TestModeURLFn)();

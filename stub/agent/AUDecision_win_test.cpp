@@ -65,15 +65,33 @@ TEST_F(AUDecisionWin, LocalFileSizes) {
   DeleteFileA((dir + "a.bin").c_str());
 }
 
-TEST_F(AUDecisionWin, HooksReachTestModeAndTheServer) {
+// Without hooks the agent's own test mode (registry) and HTTP client answer.
+TEST_F(AUDecisionWin, OwnTestModeAndServerByDefault) {
   AUServices& s = SystemAUServices();
-  // Nothing wired: test mode off, no server.
+  const char kKey[] = "Software\\Morvath\\Zorvan\\AutoUpdate";
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &key, nullptr));
+  auto set = [&](const char* name, const string& value) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   (DWORD)value.size() + 1);
+  };
+  set("TestMode", "1");
+  set("TestModeDate", DateText(NowLocal()));
+  set("TestModeURL", dir + "Test");
+  EXPECT_TRUE(s.TestMode(true));
+  EXPECT_EQ(dir + "Test", s.TestModeURL());
+  for (const char* name : {"TestMode", "TestModeDate", "TestModeURL"}) RegDeleteValueA(key, name);
+  RegCloseKey(key);
   EXPECT_FALSE(s.TestMode(true));
-  EXPECT_EQ("", s.TestModeURL());
-  EXPECT_FALSE(s.InternetConnected());
-  EXPECT_EQ(-1, s.HttpFileSize("http://127.0.0.1/x"));
-  EXPECT_EQ(GetCurrentProcessId(), s.ProcessId());
 
+  // Nothing listens on port 1 of this machine.
+  EXPECT_EQ(-1, s.HttpFileSize("http://127.0.0.1:1/kolvar-setup.exe"));
+  EXPECT_EQ(GetCurrentProcessId(), s.ProcessId());
+}
+
+TEST_F(AUDecisionWin, HooksReplaceTestModeAndTheServer) {
+  AUServices& s = SystemAUServices();
   g_testMode = true;
   g_testURL = "D:\\Test";
   SetTestModeHooks(TestModeHook, TestURLHook);
