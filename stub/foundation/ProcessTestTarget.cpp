@@ -8,6 +8,9 @@
 //   process_target record FILE  like main; the main window appends every
 //                               message WM_USER+99..WM_USER+101 it receives to
 //                               FILE as "message wParam lParam" lines
+//   process_target recordclass CLASS FILE
+//                               like record, with one more visible window of
+//                               class CLASS (to stand in for another program)
 //
 // With [ms] the program ends by itself (exit code 3) after that time.
 // Exit codes: 100000 + wParam * 1000 + lParam  WM_CLOSE at the main window
@@ -72,8 +75,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
   while (*mode == ' ') ++mode;
   const char* blank = std::strchr(mode, ' ');
   int lifeMs = 0;
+  char extraClass[128] = "";
   if (std::strncmp(mode, "record ", 7) == 0) {
     lstrcpynA(g_recordFile, mode + 7, MAX_PATH);
+  } else if (std::strncmp(mode, "recordclass ", 12) == 0) {
+    const char* cls = mode + 12;
+    const char* end = std::strchr(cls, ' ');
+    if (end && end - cls < (int)sizeof extraClass) {
+      lstrcpynA(extraClass, cls, (int)(end - cls) + 1);
+      lstrcpynA(g_recordFile, end + 1, MAX_PATH);
+    }
   } else if (blank) {
     lifeMs = std::atoi(blank + 1);
   }
@@ -92,6 +103,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
                            50, 50, 300, 200, nullptr, nullptr, inst, nullptr);
     CreateWindowExA(0, "KvProcDialog", "Target dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
                     100, 200, 100, main, nullptr, inst, nullptr);
+    if (extraClass[0]) {
+      Register(extraClass, HiddenProc);
+      CreateWindowExA(0, extraClass, "stand-in", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                      nullptr, inst, nullptr);
+    }
   } else if (std::strncmp(mode, "hidden", 6) == 0) {
     CreateWindowExA(0, "KvProcHidden", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, inst,
                     nullptr);

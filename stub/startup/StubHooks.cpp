@@ -44,7 +44,7 @@ void SetupTimerTick() {
 }
 // DeleteSetupTempDirs: the setup run's own (StubSetup).
 void StartSpanLevel2() { StartSpanLevel2(OwnExePath(), StubArguments()); }
-void CreateAndRun_X_Exe() {}
+// CreateAndRun_X_Exe: StubTransient_win.cpp.
 // The batch deletes the executable (and with `removeFolder` its folder) once
 // this process has ended; the program ends right after this call.
 void DeleteMySelf(bool removeFolder) { ScheduleSelfDelete(removeFolder); }

@@ -22,7 +22,7 @@ void DeleteSetupTempDirs();
 // ---- span starter (StubSetup): copies the stub to the temporary folder and
 // starts the copy with "/SpanCdLvl=2".
 void StartSpanLevel2();
-// ---- transient copy (StubWin, transient part): makes and starts the "X_"
+// ---- transient copy (StubTransient_win.cpp): makes and starts the "X_"
 // copy of the plain agent.
 void CreateAndRun_X_Exe();
 // ---- transient copy: schedules deletion of the own executable (and its

@@ -46,6 +46,12 @@ std::string TransientAgentPath(const std::string& exePath) {
   return (dir.empty() ? std::string() : dir + "\\") + "X_" + FileNamePart(exePath);
 }
 
+std::string TransientArguments(const std::string& transient, const std::string& delay) {
+  if (!delay.empty()) return " /SleepX=" + delay;
+  if (!transient.empty()) return " /TRANSIENTx=" + transient;
+  return "";
+}
+
 StubMode ChooseStubMode(bool isAgent, bool spanCd, const std::string& exePath,
                         const std::string& agentFileName, const std::string& args) {
   if (ThisIs_Plain_AutoUpdate_Exe(isAgent, exePath, agentFileName)) return StubMode::PlainAgent;

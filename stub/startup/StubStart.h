@@ -50,6 +50,10 @@ std::string MainWindowClassName(bool isAgent, const std::string& exePath);
 std::string TransientAgentClassName(const std::string& agentFileName);
 // Folder of `exePath` + "\X_" + its file name.
 std::string TransientAgentPath(const std::string& exePath);
+// The argument text the plain agent gives its transient copy:
+// " /TRANSIENTx=" + transient, or " /SleepX=" + delay instead when a delay
+// is given; empty when neither is.
+std::string TransientArguments(const std::string& transient, const std::string& delay);
 
 // The first matching row of the mode table.
 StubMode ChooseStubMode(bool isAgent, bool spanCd, const std::string& exePath,

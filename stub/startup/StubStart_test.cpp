@@ -50,6 +50,11 @@ TEST(StubStart, ClassNamesAndPaths) {
   EXPECT_EQ(MainWindowClassName(true, "C:\\App\\X_agent.exe"), TransientAgentClassName("agent.exe"));
   EXPECT_EQ(TransientAgentPath("C:\\App Dir\\agent.exe"), "C:\\App Dir\\X_agent.exe");
   EXPECT_EQ(TransientAgentPath("agent.exe"), "X_agent.exe");
+  // The copy's arguments: a delay replaces the transient settings.
+  EXPECT_EQ(TransientArguments("", ""), "");
+  EXPECT_EQ(TransientArguments("|1|x|0|", ""), " /TRANSIENTx=|1|x|0|");
+  EXPECT_EQ(TransientArguments("|1|", "5"), " /SleepX=5");
+  EXPECT_EQ(TransientArguments("", "5"), " /SleepX=5");
   EXPECT_EQ(WithoutLastExtension("noext"), "noext");
   EXPECT_EQ(WithoutLastExtension("C:\\a.b\\file"), "file");
 

@@ -405,17 +405,20 @@ TEST_F(TransientAgentWithOptions, RightToLeftLanguageLayout) {
 }
 
 // The plain agent's requests, seen by a recording program that runs from the
-// transient agent's path: "/STOP=" first, then the update-cycle command, and,
-// because no transient agent window existed before, the stop countdown 2.
-TEST(PlainAgent, ForwardsStopAndTestToTheTransientPath) {
+// transient agent's path and shows a window of the transient agent's class,
+// so the plain agent takes it for a running transient agent: no copy is
+// made, "/STOP=" goes first, then the update-cycle command; no stop countdown
+// 2, as the agent was not just started.
+TEST(PlainAgent, ForwardsStopAndTestToTheRunningTransientAgent) {
   std::wstring dir = kv::ScratchDir(L"stub-plain");
   ASSERT_TRUE(BuildSetup(dir, L"agent.exe", true));
   ASSERT_TRUE(CopyFileW(kv::BinPath(L"process_target.exe").c_str(),
                         (dir + L"\\X_agent.exe").c_str(), FALSE));
   std::wstring record = dir + L"\\received.txt";
   kv::Process target;
-  ASSERT_TRUE(target.Start(dir + L"\\X_agent.exe", L"record " + record));
+  ASSERT_TRUE(target.Start(dir + L"\\X_agent.exe", L"recordclass .AutoUpdate.X_agent " + record));
   ASSERT_NE(WaitAnyWindow("KvProcMain", target.Id(), 30000), nullptr);
+  ASSERT_NE(WaitAnyWindow(".AutoUpdate.X_agent", target.Id(), 30000), nullptr);
 
   kv::Process plain;
   ASSERT_TRUE(plain.Start(dir + L"\\agent.exe", L"/STOP=0 /TEST=5"));
@@ -430,8 +433,45 @@ TEST(PlainAgent, ForwardsStopAndTestToTheTransientPath) {
     for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
     fclose(f);
   }
-  EXPECT_EQ(got, "1123 0 0\r\n1125 31 5\r\n1123 2 0\r\n");
+  EXPECT_EQ(got, "1123 0 0\r\n1125 31 5\r\n");
   EXPECT_TRUE(target.Running());
+}
+
+// With no transient agent running, the plain agent copies itself to
+// "X_agent.exe", starts the copy (with " /SleepX=" when a delay is asked for,
+// which wins over the transient settings) and ends; the copy runs the agent
+// window and deletes its own file when it ends.
+TEST(PlainAgent, StartsItsTransientCopyWhichDeletesItselfAtTheEnd) {
+  TraceViewer viewer;
+  ASSERT_TRUE(viewer.Ok());
+  std::wstring dir = kv::ScratchDir(L"stub-plain-copy");
+  ASSERT_TRUE(BuildSetup(dir, L"agent.exe", true));
+  std::wstring copy = dir + L"\\X_agent.exe";
+  kv::Process plain;
+  ASSERT_TRUE(plain.Start(dir + L"\\agent.exe", L"/TRANSIENT=|1|0| /DELAY=7"));
+  DWORD code = 99;
+  ASSERT_TRUE(plain.WaitExit(30000, &code));
+  EXPECT_EQ(code, 0u);
+  HWND agent = nullptr;
+  for (int i = 0; i < 300 && !agent; ++i) {
+    agent = FindWindowA(".AutoUpdate.X_agent", nullptr);
+    if (!agent) kv::Settle(100);
+  }
+  ASSERT_NE(agent, nullptr) << "the transient copy did not start";
+  EXPECT_EQ(GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES, true);
+  std::string startLine = "==== STUB START ====> \"" + Narrow(copy) + "\" /SleepX=7<";
+  EXPECT_NE(viewer.Text().find(startLine), std::string::npos) << viewer.Text();
+
+  // Closing twice ends it (the first close only stops a download).
+  PostMessageA(agent, WM_CLOSE, 0, 0);
+  kv::Settle(300);
+  PostMessageA(agent, WM_CLOSE, 0, 0);
+  bool gone = false;
+  for (int i = 0; i < 300 && !gone; ++i) {
+    gone = GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (!gone) kv::Settle(100);
+  }
+  EXPECT_TRUE(gone) << "the transient copy did not delete itself";
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The plain agent's hand-over to its transient copy. The plain agent never
+// does the update work itself: it copies itself to "X_" + its name, starts
+// the copy and ends, so its own file is free while an update replaces it.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "GFileInfo.h"
+#include "Process.h"
+#include "StubHooks.h"
+#include "StubRun.h"
+#include "StubSetup.h"
+#include "StubStart.h"
+#include "StubTrace.h"
+#include "Utils.h"
+#include "ZMsgBox.h"
+
+void CreateAndRun_X_Exe() {
+  StubLog("CreateAndRun_X_Exe() --- Start");
+  const std::string& args = StubArguments();
+  const std::string zz = SwitchValueIn(args, "/_ZZ=");
+  TracePidLine(" CreateAndRun_X_Exe-1 " + zz);
+  const TGFileInfo& own = OwnPackage();
+  const std::string agent = own.AgentFileName();
+  // A running transient agent is left alone, unless the restart flow asks
+  // for its replacement ("/_ZZ=99").
+  const bool xRunning = FindWindowA(TransientAgentClassName(agent).c_str(), nullptr) != nullptr;
+  if (own.IsUpdateAgent() && !(xRunning && zz != "99") &&
+      SameTextTrim(FileNamePart(OwnExePath()), agent)) {
+    TracePidLine(" CreateAndRun_X_Exe-2");
+    int64_t wait = SwitchIntIn(args, "/WAIT=", 0);
+    char line[64];
+    std::snprintf(line, sizeof line, "Wait %d SEC", (int)wait);
+    StubLog(line);
+    if (wait > 0) WaitPumping((int)(wait * 1000));
+    const std::string x = TransientAgentPath(OwnExePath());
+    // When the copy fails (the file is in use or read-only) the old copy, if
+    // any, is started.
+    CopyFileA(OwnExePath().c_str(), x.c_str(), FALSE);
+    StubLog("Create X_ File ");
+    const std::string xArgs =
+        TransientArguments(SwitchValueIn(args, "/TRANSIENT="), SwitchValueIn(args, "/DELAY="));
+    StubLog("WinExec: " + x + xArgs);
+    HANDLE child = StartProgram("\"" + x + "\"" + xArgs, SW_HIDE);
+    if (child) CloseHandle(child);
+    // Requests on the command line go to the new agent's window: give it up
+    // to three seconds to appear.
+    if (!args.empty()) {
+      DWORD start = GetTickCount();
+      while (!IsProgramRunning(x) && GetTickCount() - start < 3000) WaitPumping(200);
+    }
+  }
+  StubLog("CreateAndRun_X_Exe() --- End");
+}
