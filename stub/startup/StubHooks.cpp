@@ -10,9 +10,10 @@
 #include "StubWin.h"
 #include "TestMode.h"
 
-#ifdef KV_AGENT_SETTINGS
+#include "AUCommands.h"
 #include "AgentSettings.h"
-#endif
+#include "GFileInfo.h"
+#include "Utils.h"
 
 namespace {
 int g_exitCode = 0;
@@ -54,15 +55,22 @@ void SetAgentStopCountdown(int64_t countdown) { g_stopCountdown = countdown; }
 int64_t AgentStopCountdown() { return g_stopCountdown; }
 void SetAutoUpdateTimerCount(int64_t count) { g_timerCount = count; }
 int64_t AutoUpdateTimerCount() { return g_timerCount; }
-int32_t AgentCommand(int32_t, int32_t) { return 0; }
-
-void ApplyTransientSettings(const std::string& list) {
-#ifdef KV_AGENT_SETTINGS
-  Transients().Apply(list);
-#else
-  (void)list;
-#endif
+int32_t AgentCommand(int32_t command, int32_t value) {
+  // The settings files lie in the agent's folder; every command opens them
+  // afresh, so a change by the installed program is seen at once.
+  const TGFileInfo& own = OwnPackage();
+  AgentSettings settings(ExeDir(true), own.InfoFileName(), own.OriginalFileName());
+  AUCommandTargets targets;
+  targets.settings = &settings;
+  targets.transients = &Transients();
+  targets.state = &AgentState();
+  targets.stopCountdown = &g_stopCountdown;
+  targets.timerCount = &g_timerCount;
+  targets.justDownloadInfo = &JustDownloadInfoRequested();
+  return RunAgentCommand(command, value, targets);
 }
+
+void ApplyTransientSettings(const std::string& list) { Transients().Apply(list); }
 
 void SetStubExitCode(int code) { g_exitCode = code; }
 int StubExitCode() { return g_exitCode; }

@@ -284,6 +284,26 @@ class TransientAgentWithOptions : public TransientAgent {
   void SetUp() override {}
 };
 
+// Agent commands through wm_AgentMsg: settings read and written in the
+// .original file beside the agent, an unknown command gives 0.
+TEST_F(TransientAgent, CommandsReadAndWriteTheOriginalFile) {
+  auto command = [&](int32_t cmd, int32_t value) {
+    DWORD_PTR result = 0xDEAD;
+    SendMessageTimeoutA(wnd_, wm_AgentMsg, (WPARAM)cmd, (LPARAM)value, SMTO_ABORTIFHUNG, 10000,
+                        &result);
+    return (int32_t)result;
+  };
+  EXPECT_EQ(command(12, -1), 0);  // automatic checks off
+  EXPECT_EQ(command(8, 0), -1);
+  EXPECT_EQ(command(7, 0), 0);    // idle between ticks
+  EXPECT_EQ(command(99, 5), 0);
+  char value[64] = "";
+  GetPrivateProfileStringA("OriginalSetup", "ProbeSecondsInterval", "", value, sizeof value,
+                           Narrow(dir_ + L"\\info.original").c_str());
+  EXPECT_STREQ(value, "-1");
+  CloseTwice();
+}
+
 TEST_F(TransientAgent, LocalMsgRegistersAndNotifies) {
   NotifyWindow notes;
   PostMessageA(wnd_, wm_LocalMsg, (WPARAM)notes.Handle(), kNotifyMsg);
