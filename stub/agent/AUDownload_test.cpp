@@ -1,0 +1,532 @@
+// The agent's downloads and auto-inform over a fake outside world: files
+// and web locations in maps, every box, label and dialog recorded.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "AUDownload.h"
+#include "AUInform.h"
+#include "ErrorPage.h"
+#include "InetHTTP.h"
+#include "PackFormat.h"
+
+namespace {
+
+const char kFolder[] = "C:\\Agent\\";
+const char kInfo[] = "kolvar.info.ini";
+const char kOriginal[] = "kolvar.original.ini";
+const char kGoodToken[] = "GOOD";
+const char kPage404[] =
+    "<html>\r\n<head><title>404 Not Found</title></head>\r\n<body>nothing</body></html>";
+
+struct Box {
+  std::string kind, text, caption;
+  int charset;
+  std::string buttons;
+};
+
+struct Inform {
+  std::string title, button, text, address, face;
+  int width, height, size, charset;
+};
+
+class FakeServices : public AUDownloadServices {
+ public:
+  // State of the world.
+  bool testMode = false;
+  std::string testModeURL;
+  int manualCheck = 0;
+  bool connected = true;
+  bool abortOnDownload = false;
+  bool failWrites = false;
+  bool informOpens = true;  // what ShowInform answers for non-empty input
+  std::map<std::string, std::string> files, web;
+  // What the code did.
+  std::vector<std::string> urls, log, trace, calls;
+  std::vector<Box> boxes;
+  std::vector<Inform> informs;
+  std::vector<std::pair<int, int32_t>> notes;
+  std::vector<int> statuses;
+  std::string label;
+  int labelCharset = -1;
+  bool aborted = false;
+  int shownNow = 0, showCount = 0, steps = 0;
+
+  bool TestMode() override { return testMode; }
+  std::string TestModeURL() override { return testModeURL; }
+  std::string AgentFolder() override { return kFolder; }
+  int ManualCheck() override { return manualCheck; }
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  std::string ReadFile(const std::string& path) override {
+    auto it = files.find(path);
+    return it == files.end() ? std::string() : it->second;
+  }
+  bool WriteFile(const std::string& path, const std::string& data) override {
+    calls.push_back("write " + path);
+    if (failWrites) return false;
+    files[path] = data;
+    return true;
+  }
+  void RemoveFile(const std::string& path) override {
+    calls.push_back("delete " + path);
+    files.erase(path);
+  }
+  bool InternetConnected() override { return connected; }
+  void SetAbort(bool abort) override { aborted = abort; }
+  bool Aborted() override { return aborted; }
+  void HttpDownload(bool withWindow, const std::string& url, const std::string& target,
+                    std::string& content, std::string& errorText) override {
+    urls.push_back(url);
+    calls.push_back(std::string("http ") + (withWindow ? "window " : "") + url + " -> " + target);
+    if (abortOnDownload) {
+      aborted = true;
+      errorText = "Download Aborted";
+      return;
+    }
+    auto it = web.find(url);
+    if (it == web.end()) {
+      // nginx answers a missing file with its error page.
+      if (target.empty()) content = kPage404;
+      else files[target] = kPage404;
+      return;
+    }
+    if (it->second == "!") {
+      errorText = DownloadDisplayName(url) + " --- Error downloading file";
+      return;
+    }
+    if (target.empty()) content = it->second;
+    else files[target] = it->second;
+  }
+  void Pause(int) override {}
+  void ShowMainWindow(bool show) override {
+    shownNow = show;
+    if (show) ++showCount;
+  }
+  void SetStatusText(const std::string& text, const std::string&, int charset, int) override {
+    label = text;
+    labelCharset = charset;
+  }
+  void ProgressReset(int64_t total, int, int) override {
+    calls.push_back("reset " + std::to_string(total));
+  }
+  void ProgressStep() override { ++steps; }
+  // Setups here are texts "SETUP:" + token, inform files real inform texts.
+  bool TokenMatches(const std::string& path, int kind) override {
+    auto it = files.find(path);
+    if (it == files.end()) return false;
+    if (kind == kAUKindUpdate) return it->second == std::string("SETUP:") + kGoodToken;
+    return ReadTokenHeader(it->second, nullptr) == kGoodToken;
+  }
+  bool IsErrorPage(const std::string& path, const std::string& content) override {
+    auto it = files.find(path);
+    return IsErrorPageText(it != files.end() ? it->second : content);
+  }
+  void ErrorBox(const std::string& text, const std::string& caption, int charset,
+                const std::string& buttons) override {
+    boxes.push_back({"error", text, caption, charset, buttons});
+  }
+  void AttentionBox(const std::string& text, const std::string& caption, int charset,
+                    const std::string& buttons) override {
+    boxes.push_back({"attention", text, caption, charset, buttons});
+  }
+  bool ShowInform(const std::string& title, const std::string& button, const std::string& text,
+                  const std::string& address, int width, int height, const std::string& face,
+                  int size, int charset) override {
+    informs.push_back({title, button, text, address, face, width, height, size, charset});
+    return informOpens && !(text.empty() && address.empty());
+  }
+  void SetAgentStatus(int status) override { statuses.push_back(status); }
+  void Notify(int code, int32_t detail) override { notes.push_back({code, detail}); }
+  void Log(const std::string& line) override { log.push_back(line); }
+  void Trace(const std::string& line) override { trace.push_back(line); }
+
+  bool Logged(const std::string& line) const {
+    for (const auto& l : log)
+      if (l == line) return true;
+    return false;
+  }
+};
+
+std::string InformText(const std::string& token, const std::string& text) {
+  return "x|" + EncodeToken(token, 7) + "|a|b|" + text;
+}
+
+class AUDownloadTest : public ::testing::Test {
+ protected:
+  AUDownloadTest() : settings(kFolder, kInfo, kOriginal, store, transients) {}
+  void SetConfirm(bool on) {
+    store.WriteString(Info(), "NewSetup", "RequestConfirmationBeforeDownload", on ? "1" : "0");
+  }
+  static std::string Info() { return std::string(kFolder) + kInfo; }
+  static std::string Original() { return std::string(kFolder) + kOriginal; }
+  bool Download(const std::string& base, const std::string& name, int kind) {
+    return DownloadFileAU(base, name, kind, error, settings, fake);
+  }
+
+  MemoryIniStore store;
+  TransientSettings transients;
+  AgentSettings settings;
+  FakeServices fake;
+  std::string error;
+};
+
+TEST(AUDownloadRules, FileNamePart) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"setup.exe", "setup.exe"},
+      {"C:\\Agent\\kolvar.info.ini", "kolvar.info.ini"},
+      {"dir/sub/setup.exe", "setup.exe"},
+      {"..\\..\\Windows\\evil.exe", "evil.exe"},
+      {"X:evil.exe", "evil.exe"},
+      {"..", ""},
+      {"a\\.", ""},
+      {"dir\\", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AUFileName(c.in), c.out) << c.in;
+  EXPECT_EQ(AUFileName(std::string("a\0b", 3)), "");
+}
+
+TEST(AUDownloadRules, FailureNotice) {
+  struct {
+    const char* source;
+    bool aborted;
+    const char* notice;
+  } cases[] = {
+      {"C:\\Updates\\setup.exe", false, "C:\\Updates\\setup.exe<P><P>s4"},
+      {"\\\\server\\share\\setup.exe", false, "\\\\server\\share\\setup.exe<P><P>s4"},
+      {"http://host/setup.exe", false, "http://host/setup.exe<P><P>s5"},
+      {"host/dir/setup.exe", false, "host/dir/setup.exe<P><P>s5"},
+      {"\\single\\setup.exe", false, "\\single\\setup.exe<P><P>s5"},
+      {"http://host/setup.exe", true, "s3"},
+      {"C:\\Updates\\setup.exe", true, "s3"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AUFailureNotice(c.source, c.aborted, "s3", "s4", "s5"), c.notice) << c.source;
+  EXPECT_EQ(AUDownloadLabelKey(kAUKindInfo), 31);
+  EXPECT_EQ(AUDownloadLabelKey(kAUKindUpdate), 32);
+  EXPECT_EQ(AUDownloadLabelKey(kAUKindInform), 33);
+  EXPECT_EQ(AUDownloadLabelKey(4), 0);
+}
+
+// The information file: from a folder, from the web, never both.
+TEST_F(AUDownloadTest, InfoFileSources) {
+  struct {
+    const char* name;
+    bool testMode, connected, inFolder;
+    const char* web;  // content at the web address, nullptr: not there
+    bool result;
+    const char* url;      // the one web address asked, "" none
+    const char* written;  // the information file afterwards
+    bool error404;
+  } cases[] = {
+      {"folder", false, false, true, nullptr, true, "", "[NewSetup]\r\nVersionNew=5", false},
+      {"folder, test mode", true, false, true, nullptr, true, "", "[NewSetup]\r\nVersionNew=5",
+       false},
+      {"web", false, true, false, "[NewSetup]", true, "http://up.test/kv/kolvar.info.ini",
+       "[NewSetup]", false},
+      {"web 404 page", false, true, false, nullptr, false, "http://up.test/kv/kolvar.info.ini",
+       kPage404, true},
+      {"offline", false, false, false, "[NewSetup]", false, "", "", false},
+      {"test mode never uses the web", true, true, false, "[NewSetup]", false, "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeServices();
+    fake.testMode = c.testMode;
+    fake.connected = c.connected;
+    const std::string base = c.testMode ? "D:\\TestDrop" : "http://up.test/kv";
+    fake.testModeURL = base;
+    if (c.inFolder) fake.files[base + "\\" + kInfo] = "[NewSetup]\r\nVersionNew=5";
+    if (c.web) fake.web[std::string("http://up.test/kv/") + kInfo] = c.web;
+    fake.files[Info()] = "stale";
+    // The base handed in is ignored in test mode.
+    bool ok = Download(c.testMode ? "http://elsewhere/kv" : base, Info(), kAUKindInfo);
+    EXPECT_EQ(ok, c.result);
+    EXPECT_EQ(fake.urls.size(), c.url[0] ? 1u : 0u);
+    if (c.url[0] && !fake.urls.empty()) {
+      EXPECT_EQ(fake.urls[0], c.url);
+    }
+    EXPECT_EQ(fake.files[Info()], c.written);
+    if (c.error404)
+      EXPECT_EQ(error, ErrorPageText(c.url));
+    else
+      EXPECT_EQ(error, "");
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_EQ(fake.label, "Downloading INFO File...");
+    EXPECT_TRUE(fake.Logged(std::string("TestMode=") + (c.testMode ? "TRUE" : "FALSE")));
+    EXPECT_EQ(fake.showCount, 0);
+  }
+}
+
+TEST_F(AUDownloadTest, InfoErrorTextBeginningWith3IsDropped) {
+  fake.web["http://up.test/kv/3info.ini"] = "!";
+  // The fake's client text begins with the display name: make it a "3...".
+  EXPECT_FALSE(Download("http://up.test/kv", "C:\\Agent\\3info.ini", kAUKindInfo));
+  EXPECT_EQ(fake.urls.size(), 1u);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(fake.files[std::string(kFolder) + "3info.ini"], "");
+  fake.web["http://up.test/kv/4info.ini"] = "!";
+  EXPECT_FALSE(Download("http://up.test/kv", "4info.ini", kAUKindInfo));
+  EXPECT_EQ(error, "4info.ini --- Error downloading file");
+}
+
+// A setup or inform file: token checked, wrong ones deleted and reported,
+// failures told when confirmations are on.
+TEST_F(AUDownloadTest, SetupAndInformOutcomes) {
+  const std::string good = std::string("SETUP:") + kGoodToken;
+  struct {
+    const char* name;
+    int kind;
+    bool confirm, connected, abort;
+    const char* folderContent;  // in D:\Drop, nullptr: absent
+    const char* webContent;     // "!" a failed transfer, nullptr: 404 page
+    bool result;
+    bool kept;                  // the target exists afterwards
+    const char* box;            // "error:<text>" / "attention:<text>" / ""
+    const char* errorPrefix;
+  } cases[] = {
+      {"setup from folder", kAUKindUpdate, true, false, false, "SETUP:GOOD", nullptr, true, true,
+       "", ""},
+      {"setup from web", kAUKindUpdate, true, true, false, nullptr, "SETUP:GOOD", true, true, "",
+       ""},
+      {"setup with another token", kAUKindUpdate, true, true, false, nullptr, "SETUP:EVIL", false,
+       false, "error:Bad Secret Token!", ""},
+      {"setup token wrong, confirmations off", kAUKindUpdate, false, true, false, nullptr,
+       "SETUP:EVIL", false, false, "error:Bad Secret Token!", ""},
+      {"setup answered by a 404 page", kAUKindUpdate, true, true, false, nullptr, nullptr, false,
+       false, "error:<B>404 File Not Found...</B>", ""},
+      {"transfer fails, confirmations on", kAUKindUpdate, true, true, false, nullptr, "!", false,
+       false, "attention:http://up.test/kv/setup.exe<P><P>Unable to Download File!",
+       "setup.exe --- Error"},
+      {"transfer fails, confirmations off", kAUKindUpdate, false, true, false, nullptr, "!",
+       false, false, "", "setup.exe --- Error"},
+      {"aborted", kAUKindUpdate, true, true, true, nullptr, "SETUP:GOOD", false, false,
+       "attention:File Download Aborted!", "Download Aborted"},
+      {"offline, nothing in the folder", kAUKindUpdate, true, false, false, nullptr, "SETUP:GOOD",
+       false, false, "attention:D:\\Drop\\setup.exe<P><P>File not Found!", "setup.exe --- File"},
+      {"empty file in the folder", kAUKindUpdate, false, false, false, "", nullptr, false, false,
+       "", "setup.exe --- File"},
+      {"inform from folder", kAUKindInform, true, false, false, "INFORM", nullptr, true, true, "",
+       ""},
+      {"inform without any bar", kAUKindInform, true, false, false, "no bars at all", nullptr,
+       false, false, "error:Bad Secret Token!", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeServices();
+    fake.connected = c.connected;
+    fake.abortOnDownload = c.abort;
+    SetConfirm(c.confirm);
+    const std::string target = std::string(kFolder) + "setup.exe";
+    if (c.folderContent) {
+      std::string content = c.folderContent;
+      if (content == "INFORM") content = InformText(kGoodToken, "news");
+      fake.files["D:\\Drop\\setup.exe"] = content;
+    }
+    if (c.webContent) fake.web["http://up.test/kv/setup.exe"] = c.webContent;
+    const std::string base = c.folderContent || !c.connected ? "D:\\Drop" : "http://up.test/kv";
+    EXPECT_EQ(Download(base, "setup.exe", c.kind), c.result);
+    EXPECT_EQ(fake.files.count(target) != 0, c.kept);
+    if (c.kept) {
+      auto drop = fake.files.find("D:\\Drop\\setup.exe");
+      EXPECT_EQ(fake.files[target], drop == fake.files.end() ? good : drop->second);
+    }
+    std::string box;
+    if (!fake.boxes.empty()) box = fake.boxes[0].kind + ":" + fake.boxes[0].text;
+    EXPECT_EQ(box.substr(0, std::string(c.box).size()), c.box);
+    EXPECT_EQ(fake.boxes.size(), c.box[0] ? 1u : 0u);
+    EXPECT_EQ(error.substr(0, std::string(c.errorPrefix).size()), c.errorPrefix) << error;
+    if (c.errorPrefix[0] == 0) {
+      EXPECT_EQ(error, "");
+    }
+    EXPECT_EQ(fake.label, c.kind == kAUKindUpdate ? "Downloading UPDATE File..."
+                                                  : "Downloading INFORM File...");
+  }
+}
+
+TEST_F(AUDownloadTest, BoxesUseTheOriginalFilesTexts) {
+  store.WriteString(Original(), "MsgBox", "Error", "Fehler");
+  store.WriteString(Original(), "MsgBox", "Attention", "Achtung");
+  store.WriteString(Original(), "MsgBox", "CharSet", "177");
+  store.WriteString(Original(), "MsgBox", "BtnText", "|&Ja|&Nein|");
+  store.WriteString(Original(), "AutoUpdate", "s4", "Nicht da!");
+  store.WriteString(Original(), "AutoUpdate", "s33", "Lade Hinweis...");
+  SetConfirm(true);
+  fake.connected = false;
+  EXPECT_FALSE(Download("\\\\srv\\share", "news.txt", kAUKindInform));
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].kind, "attention");
+  EXPECT_EQ(fake.boxes[0].text, "\\\\srv\\share\\news.txt<P><P>Nicht da!");
+  EXPECT_EQ(fake.boxes[0].caption, "Achtung");
+  EXPECT_EQ(fake.boxes[0].charset, 177);
+  EXPECT_EQ(fake.boxes[0].buttons, "|&Ja|&Nein|");
+  EXPECT_EQ(fake.label, "Lade Hinweis...");
+  EXPECT_EQ(fake.labelCharset, 177);
+  EXPECT_TRUE(fake.Logged("ATTENTION: \\\\srv\\share\\news.txt<P><P>Nicht da!"));
+
+  fake = FakeServices();
+  fake.files["D:\\Drop\\setup.exe"] = "SETUP:EVIL";
+  EXPECT_FALSE(Download("D:\\Drop", "setup.exe", kAUKindUpdate));
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].caption, "Fehler");
+  EXPECT_TRUE(fake.Logged("ERROR: Bad Secret Token!"));
+  EXPECT_EQ(fake.files.count(std::string(kFolder) + "setup.exe"), 0u);
+}
+
+// The main window shows only for a setup download that asks for confirmation
+// outside a user's own check; the copy from a folder then steps the bar.
+TEST_F(AUDownloadTest, MainWindowAndProgress) {
+  struct {
+    int kind;
+    bool confirm;
+    int manual;
+    int shows;
+    bool withWindow;  // the client gets the main window
+  } cases[] = {
+      {kAUKindUpdate, true, 0, 1, false}, {kAUKindUpdate, true, 2, 1, false},
+      {kAUKindUpdate, true, 1, 0, true},  {kAUKindUpdate, false, 0, 0, false},
+      {kAUKindInform, true, 0, 0, false}, {kAUKindInfo, true, 1, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind * 100 + c.confirm * 10 + c.manual);
+    SetConfirm(c.confirm);
+    fake = FakeServices();
+    fake.manualCheck = c.manual;
+    fake.files["D:\\Drop\\setup.exe"] = "SETUP:GOOD";
+    Download("D:\\Drop", "setup.exe", c.kind);
+    EXPECT_EQ(fake.showCount, c.shows);
+    EXPECT_EQ(fake.shownNow, 0);  // hidden again at the end
+    EXPECT_EQ(fake.steps, c.shows && c.kind != kAUKindInfo ? 10 : 0);
+    fake = FakeServices();
+    fake.manualCheck = c.manual;
+    fake.web["http://up.test/setup.exe"] = "SETUP:GOOD";
+    Download("http://up.test", "setup.exe", c.kind);
+    ASSERT_FALSE(fake.calls.empty());
+    bool window = false;
+    for (const auto& call : fake.calls)
+      if (call.rfind("http window ", 0) == 0) window = true;
+    EXPECT_EQ(window, c.withWindow);
+  }
+}
+
+TEST_F(AUDownloadTest, HostileNamesStayInTheAgentFolder) {
+  fake.web["http://up.test/evil.exe"] = "SETUP:GOOD";
+  EXPECT_TRUE(Download("http://up.test", "..\\..\\Windows\\evil.exe", kAUKindUpdate));
+  ASSERT_EQ(fake.urls.size(), 1u);
+  EXPECT_EQ(fake.urls[0], "http://up.test/evil.exe");
+  EXPECT_EQ(fake.files.count(std::string(kFolder) + "evil.exe"), 1u);
+
+  fake = FakeServices();
+  EXPECT_FALSE(Download("http://up.test", "..", kAUKindUpdate));
+  EXPECT_EQ(error, "Bad file name: ..");
+  EXPECT_TRUE(fake.urls.empty());
+  for (const auto& call : fake.calls) EXPECT_EQ(call.find("write"), std::string::npos) << call;
+}
+
+// A copy that cannot be written must not hand an older file of that name
+// to the token check.
+TEST_F(AUDownloadTest, FailedCopyIsAFailure) {
+  fake.files["D:\\Drop\\setup.exe"] = "SETUP:GOOD";
+  fake.files[std::string(kFolder) + "setup.exe"] = "SETUP:GOOD";  // last month's
+  fake.failWrites = true;
+  EXPECT_FALSE(Download("D:\\Drop", "setup.exe", kAUKindUpdate));
+  EXPECT_EQ(error, "setup.exe --- Error writing file");
+}
+
+class AUInformTest : public AUDownloadTest {
+ protected:
+  void SetUp() override {
+    store.WriteString(Info(), "NewSetup", "DownloadURL_UPDATE", "D:\\Drop");
+    store.WriteString(Info(), "NewSetup", "VersionNew", "7");
+    store.WriteString(Info(), "AutoInform", "NameOfInformFile", "news.txt");
+    store.WriteString(Info(), "AutoInform", "DownloadURL_INFORM", "http://kolvar.test/new");
+    store.WriteString(Info(), "AutoInform", "AutoInformW", "500");
+    store.WriteString(Info(), "AutoInform", "AutoInformH", "300");
+    store.WriteString(Original(), "OriginalSetup", "VersionOriginal", "3");
+    store.WriteString(Original(), "MsgBox", "FontName", "Arial");
+    store.WriteString(Original(), "MsgBox", "FontSize", "11");
+    store.WriteString(Original(), "MsgBox", "CharSet", "204");
+  }
+  int Version() { return settings.VersionOriginal(); }
+};
+
+TEST_F(AUInformTest, ShowsTheTextAndMarksTheRelease) {
+  fake.files["D:\\Drop\\news.txt"] = InformText(kGoodToken, "Version 7|is out");
+  EXPECT_TRUE(PerformAutoInform(settings, fake));
+  ASSERT_EQ(fake.informs.size(), 1u);
+  const Inform& d = fake.informs[0];
+  EXPECT_EQ(d.title, "New Version");
+  EXPECT_EQ(d.button, "Download");
+  EXPECT_EQ(d.text, "Version 7|is out");
+  EXPECT_EQ(d.address, "http://kolvar.test/new");
+  EXPECT_EQ(d.width, 500);
+  EXPECT_EQ(d.height, 300);
+  EXPECT_EQ(d.face, "Arial");
+  EXPECT_EQ(d.size, 11);
+  EXPECT_EQ(d.charset, 204);
+  EXPECT_EQ(Version(), 7);
+  EXPECT_EQ(fake.statuses, std::vector<int>{kAUStatusDownloading});
+  EXPECT_EQ(fake.notes, (std::vector<std::pair<int, int32_t>>{{41, 1}, {41, 2}}));
+  EXPECT_TRUE(fake.Logged("PerformAutoInform() - START "));
+  EXPECT_TRUE(fake.Logged("PerformAutoInform() - END TRUE"));
+  EXPECT_EQ(fake.trace.back(), " ==== PerformAutoInform-4 ====");
+}
+
+TEST_F(AUInformTest, Outcomes) {
+  struct {
+    const char* name;
+    const char* file;   // inform file in D:\Drop, nullptr: absent
+    const char* informName;
+    const char* address;
+    bool shown;
+    size_t dialogs;
+    int version;
+  } cases[] = {
+      {"empty text, address opened", "TOKEN:", "news.txt", "http://kolvar.test/new", true, 1, 7},
+      {"empty text, no address", "TOKEN:", "news.txt", "", false, 1, 3},
+      {"no bar in the file", "plain news", "news.txt", "http://kolvar.test/new", false, 0, 3},
+      {"another token", "EVIL:news", "news.txt", "http://kolvar.test/new", false, 0, 3},
+      {"file missing", nullptr, "news.txt", "http://kolvar.test/new", false, 0, 3},
+      {"no inform file named", "TOKEN:news", "", "http://kolvar.test/new", false, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fake = FakeServices();
+    fake.connected = false;
+    store.WriteString(Info(), "AutoInform", "NameOfInformFile", c.informName);
+    store.WriteString(Info(), "AutoInform", "DownloadURL_INFORM", c.address);
+    if (c.file) {
+      std::string f = c.file;
+      if (f.rfind("TOKEN:", 0) == 0) f = InformText(kGoodToken, f.substr(6));
+      else if (f.rfind("EVIL:", 0) == 0) f = InformText("EVIL", f.substr(5));
+      fake.files["D:\\Drop\\news.txt"] = f;
+    }
+    EXPECT_EQ(PerformAutoInform(settings, fake), c.shown);
+    EXPECT_EQ(fake.informs.size(), c.dialogs);
+    EXPECT_EQ(Version(), c.version);
+    EXPECT_TRUE(fake.Logged(std::string("PerformAutoInform() - END ") +
+                            (c.shown ? "TRUE" : "FALSE")));
+    if (c.informName[0] == 0) {
+      EXPECT_TRUE(fake.notes.empty());
+      EXPECT_TRUE(fake.calls.empty());
+    }
+  }
+}
+
+// The text is read from where the download put it, however the name was
+// written in the information file.
+TEST_F(AUInformTest, ReadsTheFileItDownloaded) {
+  store.WriteString(Info(), "AutoInform", "NameOfInformFile", "..\\..\\secret\\news.txt");
+  fake.files["D:\\Drop\\news.txt"] = InformText(kGoodToken, "from the drop");
+  fake.files["C:\\secret\\news.txt"] = InformText(kGoodToken, "not this one");
+  EXPECT_TRUE(PerformAutoInform(settings, fake));
+  ASSERT_EQ(fake.informs.size(), 1u);
+  EXPECT_EQ(fake.informs[0].text, "from the drop");
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The agent's downloads and auto-inform on Windows: real files, real
+// settings files, the real HTTP client against nginx on 127.0.0.1 and real
+// packages with tokens. Only the boxes and the inform dialog are answered
+// by the test.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "AUDownload.h"
+#include "AUInform.h"
+#include "ErrorPage.h"
+#include "Files.h"
+#include "GFileInfo.h"
+#include "PackBuild.h"
+#include "PackFixtures.h"
+#include "PackFormat.h"
+#include "Utils.h"
+
+namespace {
+
+const char kToken[] = "kolvar-agent-token";
+const char kInfo[] = "kolvar.info.ini";
+const char kOriginal[] = "kolvar.original.ini";
+
+std::string ServerDir() {
+  const char* dir = getenv("KV_HTTP_DIR");
+  return dir ? "Z:" + ReplaceChar(dir, '/', '\\') : std::string();
+}
+
+std::string g_port;
+std::string Url(const std::string& path) { return "http://127.0.0.1:" + g_port + path; }
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A package whose settings list carries `token`.
+std::string PackageWithToken(const std::string& token) {
+  packfix::Sources()["a.txt"] = "payload";
+  TManifest m;
+  m.FileDate = "2026-12-16 10:00:00";
+  m.PackageToken = token;
+  m.InfoFile = kInfo;
+  m.Files.push_back({"a.txt", "a.txt", false, "", "", "test"});
+  std::vector<TPart> parts;
+  TBuildReport report;
+  std::string error;
+  EXPECT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error, packfix::LoadFromMap))
+      << error;
+  return parts.empty() ? std::string() : parts[0].Bytes;
+}
+
+struct Box {
+  std::string kind, text;
+};
+
+class TestServices : public SystemAUDownloadServices {
+ public:
+  bool testMode = false;
+  std::string testModeURL;
+  std::vector<Box> boxes;
+  std::vector<std::string> informTexts, informAddresses;
+
+  bool TestMode() override { return testMode; }
+  std::string TestModeURL() override { return testModeURL; }
+  void ErrorBox(const std::string& text, const std::string&, int, const std::string&) override {
+    boxes.push_back({"error", text});
+  }
+  void AttentionBox(const std::string& text, const std::string&, int,
+                    const std::string&) override {
+    boxes.push_back({"attention", text});
+  }
+  bool ShowInform(const std::string&, const std::string&, const std::string& text,
+                  const std::string& address, int, int, const std::string&, int, int) override {
+    informTexts.push_back(text);
+    informAddresses.push_back(address);
+    return !(text.empty() && address.empty());
+  }
+};
+
+class AUDownloadWin : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string ports = ReadFilePart(ServerDir() + "\\ports", 0, 0);
+    size_t blank = ports.find(' ');
+    if (blank != std::string::npos) g_port = ports.substr(0, blank);
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(g_port.empty()) << "no web server in " << ServerDir();
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    base_ = std::string(temp) + "kv_audl_" + UIntText(GetCurrentProcessId()) + "_" +
+            UIntText(++counter_);
+    folder_ = base_ + "\\agent\\";
+    drop_ = base_ + "\\drop";
+    CreateDirectoryA(base_.c_str(), nullptr);
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    CreateDirectoryA(drop_.c_str(), nullptr);
+    ownPath_ = folder_ + "agent.exe";
+    ASSERT_TRUE(WriteFileData(ownPath_, PackageWithToken(kToken), 0, false));
+    own_ = new TGFileInfo(ownPath_);
+    ASSERT_EQ(own_->PackageToken(true), kToken);
+    TAUDownloadEnv env;
+    env.ownPackage = own_;
+    env.agentFolder = folder_;
+    SetAUDownloadEnv(env);
+  }
+  void TearDown() override {
+    SetAUDownloadEnv(TAUDownloadEnv());
+    delete own_;
+    DeleteTree(base_, true);
+  }
+
+  // A file the web server offers at "/agent/<name>".
+  void Serve(const std::string& name, const std::string& data) {
+    std::string dir = ServerDir() + "\\root\\agent";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileData(dir + "\\" + name, data, 0, false));
+  }
+  void Ini(const std::string& file, const char* section, const char* key, const char* value) {
+    WritePrivateProfileStringA(section, key, value, (folder_ + file).c_str());
+  }
+  AgentSettings Settings() { return AgentSettings(folder_, kInfo, kOriginal); }
+  bool Download(const std::string& baseLocation, const std::string& name, int kind) {
+    return DownloadFileAU(baseLocation, name, kind, error_, Settings(), services_);
+  }
+
+  static int counter_;
+  std::string base_, folder_, drop_, ownPath_, error_;
+  TGFileInfo* own_ = nullptr;
+  TestServices services_;
+};
+int AUDownloadWin::counter_ = 0;
+
+TEST_F(AUDownloadWin, InfoFileFromTheWebAndItsErrorPage) {
+  Serve(kInfo, "[NewSetup]\r\nVersionNew=9\r\n");
+  EXPECT_TRUE(Download(Url("/agent"), folder_ + kInfo, kAUKindInfo)) << error_;
+  EXPECT_EQ(error_, "");
+  EXPECT_EQ(Settings().VersionNew(), 9);
+
+  // A name the server does not have: nginx's 404 page replaces the file.
+  EXPECT_FALSE(Download(Url("/agent"), "missing.ini", kAUKindInfo));
+  EXPECT_EQ(error_, ErrorPageText(Url("/agent/missing.ini")));
+  EXPECT_NE(ReadFilePart(folder_ + "missing.ini", 0, 0).find("404"), std::string::npos);
+  EXPECT_TRUE(services_.boxes.empty());
+}
+
+TEST_F(AUDownloadWin, SetupTokenDecidesWhatStays) {
+  Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
+  Serve("good.exe", PackageWithToken(kToken));
+  Serve("evil.exe", PackageWithToken("someone-else"));
+
+  EXPECT_TRUE(Download(Url("/agent"), "good.exe", kAUKindUpdate)) << error_;
+  EXPECT_TRUE(Exists(folder_ + "good.exe"));
+  EXPECT_TRUE(services_.boxes.empty());
+
+  EXPECT_FALSE(Download(Url("/agent"), "evil.exe", kAUKindUpdate));
+  EXPECT_FALSE(Exists(folder_ + "evil.exe"));
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].kind, "error");
+  EXPECT_EQ(services_.boxes[0].text, "Bad Secret Token!");
+
+  // Not on the server: what arrives is nginx's error page, named as such.
+  services_.boxes.clear();
+  EXPECT_FALSE(Download(Url("/agent"), "gone.exe", kAUKindUpdate));
+  EXPECT_FALSE(Exists(folder_ + "gone.exe"));
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].text, ErrorPageText(Url("/agent/gone.exe")));
+}
+
+TEST_F(AUDownloadWin, FolderSourcesAndTestMode) {
+  Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
+  ASSERT_TRUE(WriteFileData(drop_ + "\\setup.exe", PackageWithToken(kToken), 0, false));
+  EXPECT_TRUE(Download(drop_, "setup.exe", kAUKindUpdate)) << error_;
+  EXPECT_EQ(ReadFilePart(folder_ + "setup.exe", 0, 0), ReadFilePart(drop_ + "\\setup.exe", 0, 0));
+
+  // A folder without the file: the web is asked for folder + "/" + name,
+  // which fails, and the notice says the file was not found.
+  EXPECT_FALSE(Download(drop_, "absent.exe", kAUKindUpdate));
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].kind, "attention");
+  EXPECT_EQ(services_.boxes[0].text, drop_ + "/absent.exe<P><P>File not Found!");
+
+  // Test mode: every source is the test folder; a web test location
+  // fetches nothing even though the server has the file.
+  services_.boxes.clear();
+  DeleteFileA((folder_ + "setup.exe").c_str());
+  services_.testMode = true;
+  services_.testModeURL = drop_;
+  EXPECT_TRUE(Download(Url("/nowhere"), "setup.exe", kAUKindUpdate)) << error_;
+  Serve("web.exe", PackageWithToken(kToken));
+  services_.testModeURL = Url("/agent");
+  EXPECT_FALSE(Download(Url("/agent"), "web.exe", kAUKindUpdate));
+  EXPECT_FALSE(Exists(folder_ + "web.exe"));
+}
+
+TEST_F(AUDownloadWin, AutoInformFromTheWeb) {
+  Ini(kInfo, "NewSetup", "DownloadURL_UPDATE", Url("/agent").c_str());
+  Ini(kInfo, "NewSetup", "VersionNew", "12");
+  Ini(kInfo, "AutoInform", "NameOfInformFile", "news.txt");
+  Ini(kInfo, "AutoInform", "DownloadURL_INFORM", "http://kolvar.test/v12");
+  Ini(kOriginal, "OriginalSetup", "VersionOriginal", "11");
+  Serve("news.txt", "x|" + EncodeToken(kToken, 3) + "|||Version 12 is out.\r\nSee the page.");
+  AgentSettings settings = Settings();
+  EXPECT_TRUE(PerformAutoInform(settings, services_));
+  ASSERT_EQ(services_.informTexts.size(), 1u);
+  EXPECT_EQ(services_.informTexts[0], "Version 12 is out.\r\nSee the page.");
+  EXPECT_EQ(services_.informAddresses[0], "http://kolvar.test/v12");
+  EXPECT_EQ(GetPrivateProfileIntA("OriginalSetup", "VersionOriginal", 0,
+                                  (folder_ + kOriginal).c_str()),
+            12);
+
+  // Another product's inform file: refused, deleted, nothing marked.
+  Serve("news.txt", "x|" + EncodeToken("other", 3) + "|||Buy this.");
+  Ini(kInfo, "NewSetup", "VersionNew", "13");
+  EXPECT_FALSE(PerformAutoInform(settings, services_));
+  EXPECT_EQ(services_.informTexts.size(), 1u);
+  EXPECT_FALSE(Exists(folder_ + "news.txt"));
+  EXPECT_EQ(settings.VersionOriginal(), 12);
+}
+
+}  // namespace
