@@ -26,7 +26,7 @@ AUTickState& AgentTick() {
 }
 
 ShutDownKind ShutDownKindOf(const std::string& method) {
-  if (method == "Issue a Message Box") return ShutDownKind::MessageBox;
+  if (method == "Issue a Message Box") return ShutDownKind::IssueMessageBox;
   if (method == "Using WM_CLOSE") return ShutDownKind::Close;
   if (method == "Using WM_QUIT") return ShutDownKind::Quit;
   if (method == "Using Terminate Process") return ShutDownKind::Terminate;
@@ -173,7 +173,7 @@ bool PerformAutoUpdate(AUTickState& tick, const AUState& state, AgentSettings& s
         const std::string method = s.ShutDownMethod();
         host.Log("Shut Down Process() - START  (" + path + ")  Method: " + method);
         const ShutDownKind kind = ShutDownKindOf(method);
-        if (kind == ShutDownKind::MessageBox) {
+        if (kind == ShutDownKind::IssueMessageBox) {
           std::string close = ProgName(s.MessageText(15), FileNameOnly(path));
           host.Trace("s1=" + close + "<", false);
           while (host.IsProgramRunning(path))
@@ -202,7 +202,7 @@ bool PerformAutoUpdate(AUTickState& tick, const AUState& state, AgentSettings& s
         host.Notify(42, 2);
 
         if (result) s.SetVersionOriginal(s.VersionNew());
-        host.DeleteFile(updateFile);
+        host.RemoveFile(updateFile);
         bool answer = true;
         if (result && (s.InformFinish() || manual)) {
           std::string finish = ProgName(s.MessageText(16), name);

@@ -65,7 +65,7 @@ class AUCycleHost {
   // The setup run of the new setup (its temporary folder deleted afterwards).
   virtual bool RunUpdateSetup(const std::string& setupFile, const std::string& agentFileName,
                               bool foreground, const std::string& extraParameters) = 0;
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
   virtual void StartProgram(const std::string& commandLine, bool shown) = 0;
   // The agent's folder with a trailing backslash, its package's agent file
   // name and information source.
@@ -79,7 +79,7 @@ class AUCycleHost {
 };
 
 // The shut-down method of the information file, compared exactly.
-enum class ShutDownKind { MessageBox, Close, Quit, Terminate, DontShutDown, Other };
+enum class ShutDownKind { IssueMessageBox, Close, Quit, Terminate, DontShutDown, Other };
 ShutDownKind ShutDownKindOf(const std::string& method);
 
 // The tick handler and its parts.

@@ -108,7 +108,7 @@ struct FakeHost : AUCycleHost {
     events.push_back("setup " + file + " " + agent + " " + BoolText(foreground) + " " + extra);
     return setupResult;
   }
-  void DeleteFile(const std::string& path) override { events.push_back("delete " + path); }
+  void RemoveFile(const std::string& path) override { events.push_back("delete " + path); }
   void StartProgram(const std::string& cmd, bool shown) override {
     events.push_back("start " + cmd + (shown ? " shown" : " hidden"));
   }
