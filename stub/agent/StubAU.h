@@ -93,6 +93,13 @@ void ReStartAutoUpdateExe(const AUTickState& tick, const TransientSettings& tran
                           AUCycleHost& host);
 
 #ifdef _WIN32
-// The tick of the running transient agent (the main window's timer).
+// The tick of the running transient agent (the main window's timer). The
+// downloads' environment (AUDownload.h) names the window, the own package and
+// the notification sender.
 void AgentTimerTickNow();
+// Runs a downloaded setup (the setup run, then its temporary folder deleted);
+// the program body supplies it, as the setup run is built above the agent.
+typedef bool (*AUSetupRunner)(const std::string& setupFile, const std::string& agentFileName,
+                              bool foreground, const std::string& extraParameters);
+void SetAUSetupRunner(AUSetupRunner runner);
 #endif

@@ -11,14 +11,14 @@
 #include "TestMode.h"
 
 #include "AUCommands.h"
+#include "AUDownload.h"
+#include "StubAU.h"
 #include "AgentSettings.h"
 #include "GFileInfo.h"
 #include "Utils.h"
 
 namespace {
 int g_exitCode = 0;
-int64_t g_stopCountdown = -1;
-int64_t g_timerCount = 0;
 }  // namespace
 
 namespace {
@@ -50,11 +50,47 @@ void StartSpanLevel2() { StartSpanLevel2(OwnExePath(), StubArguments()); }
 // this process has ended; the program ends right after this call.
 void DeleteMySelf(bool removeFolder) { ScheduleSelfDelete(removeFolder); }
 void CheckTestModeAtStart() { TestModeRefresh(true); }
-void AgentTimerTick() {}
-void SetAgentStopCountdown(int64_t countdown) { g_stopCountdown = countdown; }
-int64_t AgentStopCountdown() { return g_stopCountdown; }
-void SetAutoUpdateTimerCount(int64_t count) { g_timerCount = count; }
-int64_t AutoUpdateTimerCount() { return g_timerCount; }
+namespace {
+void AgentStatus(int status) { AgentTick().Status = status; }
+
+// A downloaded setup runs like any setup, in its own temporary folder, which
+// goes afterwards.
+bool RunDownloadedSetup(const std::string& setupFile, const std::string& agentFileName,
+                        bool foreground, const std::string& extraParameters) {
+  bool ok = RunSetup(SetupTempDir(), setupFile, agentFileName, foreground, extraParameters);
+  DeleteTree(SetupTempDir(), false);
+  return ok;
+}
+}  // namespace
+
+void AgentTimerTick() {
+  TAUDownloadEnv env;
+  env.ownPackage = &OwnPackage();
+  env.mainWindow = MainWindow();
+  env.setStatusText = SetupStatus;
+  env.progressReset = ProgressReset;
+  env.progressStep = ProgressStep;
+  env.notify = Notify;
+  env.setAgentStatus = AgentStatus;
+  SetAUDownloadEnv(env);
+  TSetupEnv setup;
+  setup.ownPackage = &OwnPackage();
+  setup.ownExePath = OwnExePath();
+  setup.updateAgent = ThisIs_AutoUpdateProg();
+  setup.mainWindow = MainWindow();
+  setup.setStatusText = SetupStatus;
+  setup.showActivityBar = ShowActivityBar;
+  setup.progressReset = SetupProgressReset;
+  setup.progressResetFull = ProgressReset;
+  setup.progressStep = ProgressStep;
+  SetSetupEnv(setup);
+  SetAUSetupRunner(RunDownloadedSetup);
+  AgentTimerTickNow();
+}
+void SetAgentStopCountdown(int64_t countdown) { AgentTick().StopCountdown = countdown; }
+int64_t AgentStopCountdown() { return AgentTick().StopCountdown; }
+void SetAutoUpdateTimerCount(int64_t count) { AgentTick().TimerCount = count; }
+int64_t AutoUpdateTimerCount() { return AgentTick().TimerCount; }
 int32_t AgentCommand(int32_t command, int32_t value) {
   // The settings files lie in the agent's folder; every command opens them
   // afresh, so a change by the installed program is seen at once.
@@ -64,8 +100,9 @@ int32_t AgentCommand(int32_t command, int32_t value) {
   targets.settings = &settings;
   targets.transients = &Transients();
   targets.state = &AgentState();
-  targets.stopCountdown = &g_stopCountdown;
-  targets.timerCount = &g_timerCount;
+  targets.stopCountdown = &AgentTick().StopCountdown;
+  targets.timerCount = &AgentTick().TimerCount;
+  targets.status = AgentTick().Status;
   targets.justDownloadInfo = &JustDownloadInfoRequested();
   return RunAgentCommand(command, value, targets);
 }
