@@ -16,6 +16,7 @@
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "PackFormat.h"
+#include "TestMode.h"
 #include "Utils.h"
 
 namespace {
@@ -220,6 +221,79 @@ TEST_F(AUDownloadWin, AutoInformFromTheWeb) {
   EXPECT_EQ(services_.informTexts.size(), 1u);
   EXPECT_FALSE(Exists(folder_ + "news.txt"));
   EXPECT_EQ(settings.VersionOriginal(), 12);
+}
+
+// The main window's side: status line, progress and the window itself
+// reached through the environment, test mode through its own module.
+std::vector<std::string> g_events;
+std::string g_testFolder;
+TestModeValues TodayTestMode() { return {"1", DateText(NowLocal()), g_testFolder}; }
+uint32_t NoTicks() { return 0; }
+
+class EnvOnlyServices : public SystemAUDownloadServices {
+ public:
+  std::vector<Box> boxes;
+  void ErrorBox(const std::string& text, const std::string&, int, const std::string&) override {
+    boxes.push_back({"error", text});
+  }
+  void AttentionBox(const std::string& text, const std::string&, int,
+                    const std::string&) override {
+    boxes.push_back({"attention", text});
+  }
+};
+
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(AUDownloadWin, MainWindowSideAndRegistryTestMode) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "AUDownloadWinTestMain";
+  RegisterClassA(&wc);
+  HWND main = CreateWindowA(wc.lpszClassName, "agent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100,
+                            nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(main, nullptr);
+  g_events.clear();
+  TAUDownloadEnv env = AUDownloadEnv();
+  env.mainWindow = main;
+  env.setStatusText = [](const std::string& text, const std::string& face, int charset,
+                         int size) {
+    g_events.push_back("label " + text + "/" + face + "/" + std::to_string(charset) + "/" +
+                       std::to_string(size));
+  };
+  env.progressReset = [](int64_t total, int, int position) {
+    g_events.push_back("reset " + std::to_string(total) + "@" + std::to_string(position));
+  };
+  env.progressStep = [] { g_events.push_back(IsWindowVisible(AUDownloadEnv().mainWindow)
+                                                 ? "step shown" : "step hidden"); };
+  SetAUDownloadEnv(env);
+  Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
+  Ini(kOriginal, "MsgBox", "FontName", "Arial");
+  Ini(kOriginal, "MsgBox", "FontSize", "10");
+  Ini(kOriginal, "MsgBox", "CharSet", "204");
+  Ini(kOriginal, "AutoUpdate", "s32", "Loading the new setup");
+
+  // Test mode on for today, pointing at the drop folder: the web location
+  // handed in is never asked.
+  g_testFolder = drop_;
+  SetTestModeSources(TodayTestMode, NoTicks);
+  TestModeRefresh(true);
+  ASSERT_TRUE(WriteFileData(drop_ + "\\setup.exe", PackageWithToken(kToken), 0, false));
+  EnvOnlyServices services;
+  EXPECT_TRUE(DownloadFileAU(Url("/nowhere"), "setup.exe", kAUKindUpdate, error_, Settings(),
+                             services))
+      << error_;
+  ResetTestMode();
+  EXPECT_TRUE(services.boxes.empty());
+  EXPECT_TRUE(Exists(folder_ + "setup.exe"));
+  EXPECT_FALSE(IsWindowVisible(main));  // shown for the copy, hidden after
+  std::vector<std::string> expected = {"label Loading the new setup/Arial/204/10", "reset 10@0"};
+  for (int i = 0; i < 10; ++i) expected.push_back("step shown");
+  expected.push_back("reset 0@0");
+  EXPECT_EQ(g_events, expected);
+  DestroyWindow(main);
 }
 
 }  // namespace
