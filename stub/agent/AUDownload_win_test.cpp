@@ -13,6 +13,7 @@
 #include "ErrorPage.h"
 #include "Files.h"
 #include "GFileInfo.h"
+#include "InetHTTP.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "PackFormat.h"
@@ -294,6 +295,23 @@ TEST_F(AUDownloadWin, MainWindowSideAndRegistryTestMode) {
   expected.push_back("reset 0@0");
   EXPECT_EQ(g_events, expected);
   DestroyWindow(main);
+}
+
+// Closing the main window during a download sets the abort flag; the
+// transfer stops and the notice says it was aborted.
+TEST_F(AUDownloadWin, AbortedWebDownload) {
+  TAUDownloadEnv env = AUDownloadEnv();
+  env.progressStep = [] { HTTP_SetAbort(true); };
+  SetAUDownloadEnv(env);
+  Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
+  HTTP_SetAbort(true);  // a flag left from before must not stop this one early
+  EXPECT_FALSE(Download(Url(""), "big.bin", kAUKindUpdate));
+  EXPECT_EQ(error_, "Download Aborted");
+  EXPECT_FALSE(Exists(folder_ + "big.bin"));
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].kind, "attention");
+  EXPECT_EQ(services_.boxes[0].text, "File Download Aborted!");
+  HTTP_SetAbort(false);
 }
 
 }  // namespace
