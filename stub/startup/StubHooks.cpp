@@ -26,9 +26,10 @@ void SetupStatus(const std::string& text, const std::string& face, int charset, 
   SetStatusText(StatusLabel(), text, face, charset, size);
 }
 void SetupProgressReset(int64_t total) { ProgressReset(total, 1, 0); }
-}  // namespace
 
-void SetupTimerTick() {
+// What a setup run needs of this program: the own package, the window, its
+// status line and bars, and the exit code (the engine's becomes ours).
+void SetUpSetupRun() {
   TSetupEnv env;
   env.ownPackage = &OwnPackage();
   env.ownExePath = OwnExePath();
@@ -41,6 +42,11 @@ void SetupTimerTick() {
   env.progressStep = ProgressStep;
   env.setExitCode = SetStubExitCode;
   SetSetupEnv(env);
+}
+}  // namespace
+
+void SetupTimerTick() {
+  SetUpSetupRun();
   SetupTimerTick(MainWindow());
 }
 // DeleteSetupTempDirs: the setup run's own (StubSetup).
@@ -73,17 +79,7 @@ void AgentTimerTick() {
   env.notify = Notify;
   env.setAgentStatus = AgentStatus;
   SetAUDownloadEnv(env);
-  TSetupEnv setup;
-  setup.ownPackage = &OwnPackage();
-  setup.ownExePath = OwnExePath();
-  setup.updateAgent = ThisIs_AutoUpdateProg();
-  setup.mainWindow = MainWindow();
-  setup.setStatusText = SetupStatus;
-  setup.showActivityBar = ShowActivityBar;
-  setup.progressReset = SetupProgressReset;
-  setup.progressResetFull = ProgressReset;
-  setup.progressStep = ProgressStep;
-  SetSetupEnv(setup);
+  SetUpSetupRun();
   SetAUSetupRunner(RunDownloadedSetup);
   AgentTimerTickNow();
 }
