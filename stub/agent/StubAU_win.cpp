@@ -76,17 +76,8 @@ class Win32CycleHost : public AUCycleHost {
   }
   void RemoveFile(const std::string& path) override { DeleteFileA(path.c_str()); }
   void StartProgram(const std::string& commandLine, bool shown) override {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = (WORD)(shown ? SW_SHOWNORMAL : SW_HIDE);
-    PROCESS_INFORMATION pi{};
-    std::string cmd = commandLine;
-    if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
+    if (HANDLE child = StartProcess(commandLine, shown ? SW_SHOWNORMAL : SW_HIDE))
+      CloseHandle(child);
   }
   std::string AgentFolder() override {
     const std::string& folder = AUDownloadEnv().agentFolder;

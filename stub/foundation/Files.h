@@ -72,6 +72,10 @@ bool WriteFileData(const std::string& path, const std::string& data, uint32_t fi
 // Adds to the end of the file (created when missing) in one write; sets a
 // non-zero file date whether or not the write was complete.
 bool AppendFileData(const std::string& path, const std::string& data, uint32_t fileDate);
+// Last-write time of the file as a DOS date-time in local time (date in the
+// high 16 bits, time in the low 16 bits, as WriteFileData takes it); 0 when
+// the file cannot be read.
+uint32_t FileDosDate(const std::string& path);
 // Bytes available to the caller on the disk of `path`; -1 when the disk
 // cannot be queried.
 double DiskFreeBytes(const std::string& path);

@@ -169,6 +169,17 @@ bool WriteFileData(const std::string& path, const std::string& data, uint32_t fi
   return complete;
 }
 
+uint32_t FileDosDate(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
+      !FileTimeToLocalFileTime(&a.ftLastWriteTime, &local) ||
+      !FileTimeToDosDateTime(&local, &date, &time))
+    return 0;
+  return (uint32_t)date << 16 | time;
+}
+
 bool AppendFileData(const std::string& path, const std::string& data, uint32_t fileDate) {
   if (HasNul(path)) return false;
   THandle h(OpenForAppend(path));

@@ -76,6 +76,10 @@ bool IsProgramRunning(const std::string& path);
 // dispatches this thread's window messages meanwhile. Path trimmed and
 // unquoted first.
 void WaitProgramExit(const std::string& path, DWORD timeoutMs);
+// Starts a command line (no handle inheritance, this process's environment
+// and current folder) in the given show mode; the process handle, which the
+// caller closes, or nullptr when the start failed.
+HANDLE StartProcess(const std::string& commandLine, int showMode);
 // Main window of the program (TAnalizer's choice), or nullptr.
 HWND FindMainWindow(const std::string& path, bool fullPathOnly);
 // Posts the message to the program's main window; true when a window was

@@ -257,6 +257,19 @@ bool IsProgramRunning(const std::string& path) {
   return FindProgramProcess(TrimUnquote(path, false), false) != 0;
 }
 
+HANDLE StartProcess(const std::string& commandLine, int showMode) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = (WORD)showMode;
+  PROCESS_INFORMATION pi{};
+  std::string cmd = commandLine;
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
 void WaitProgramExit(const std::string& path, DWORD timeoutMs) {
   std::string p = TrimUnquote(path, false);
   DWORD start = GetTickCount();

@@ -47,16 +47,6 @@ bool FolderExists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-uint16_t OwnDosTime() {
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  FILETIME local;
-  WORD date = 0, time = 0;
-  if (GetFileAttributesExA(g_env.ownExePath.c_str(), GetFileExInfoStandard, &a) &&
-      FileTimeToLocalFileTime(&a.ftLastWriteTime, &local))
-    FileTimeToDosDateTime(&local, &date, &time);
-  return time;
-}
-
 void ExtractProgressReset(int64_t total) {
   if (g_env.progressReset) g_env.progressReset(total);
 }
@@ -71,7 +61,7 @@ void SetSetupEnv(const TSetupEnv& env) { g_env = env; }
 std::string SetupTempDir() {
   if (!g_setupDirMade) {
     g_setupDirMade = true;
-    g_setupDir = TempDir(true) + "SETUP_" + UIntText(OwnDosTime());
+    g_setupDir = TempDir(true) + "SETUP_" + UIntText(FileDosDate(g_env.ownExePath) & 0xFFFF);
     if (FolderExists(g_setupDir)) DeleteTree(g_setupDir, true);
     CreateDirectoryA(g_setupDir.c_str(), nullptr);
   }
@@ -137,16 +127,7 @@ bool ConfirmTempSpace(const std::string& targetFolder, const TGFileInfo& reader)
 }
 
 HANDLE StartProgram(const std::string& commandLine, int showMode) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = (WORD)showMode;
-  PROCESS_INFORMATION pi{};
-  std::string cmd = commandLine;
-  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return nullptr;
-  CloseHandle(pi.hThread);
-  return pi.hProcess;
+  return StartProcess(commandLine, showMode);
 }
 
 void WaitProcessEnd(HANDLE process) {
@@ -175,17 +156,6 @@ void DownloadProgress(int kind, int, int64_t count, int64_t position, int step,
   }
 }
 
-uint32_t DosDateOf(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  FILETIME local;
-  WORD date = 0, time = 0;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
-      !FileTimeToLocalFileTime(&a.ftLastWriteTime, &local) ||
-      !FileTimeToDosDateTime(&local, &date, &time))
-    return 0;
-  return (uint32_t)date << 16 | time;
-}
-
 }  // namespace
 
 // The agent copy goes into the setup folder under the agent's file name; a
@@ -198,7 +168,7 @@ static void WriteWebAgentCopy(const std::string& agentFileName) {
   std::string bytes = ReadFilePart(g_env.ownExePath, 0, 0);
   if (bytes.empty()) return;
   WriteFileData(SetupTempDir() + "\\" + agentFileName, WebAgentCopy(bytes),
-                DosDateOf(g_env.ownExePath), false);
+                FileDosDate(g_env.ownExePath), false);
 }
 
 void WebInstallRun(const std::string& targetFolder, const std::string& source,

@@ -43,16 +43,7 @@ class Win32ExtractHost : public TExtractHost {
   bool WriteWholeFile(const std::string& path, const std::string& data, uint32_t dosDate) override {
     return WriteFileData(path, data, dosDate, false);
   }
-  uint32_t FileDosDate(const std::string& path) override {
-    WIN32_FILE_ATTRIBUTE_DATA a;
-    FILETIME local;
-    WORD date = 0, time = 0;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
-        !FileTimeToLocalFileTime(&a.ftLastWriteTime, &local) ||
-        !FileTimeToDosDateTime(&local, &date, &time))
-      return 0;
-    return (uint32_t)date << 16 | time;
-  }
+  uint32_t FileDosDate(const std::string& path) override { return ::FileDosDate(path); }
   double DiskFree(const std::string& path) override { return DiskFreeBytes(path); }
   std::string LastErrorText() override { return ::LastErrorText(); }
   void ErrorBox(const std::string& text) override { ::ErrorBox(0, text); }
