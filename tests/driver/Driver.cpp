@@ -124,6 +124,37 @@ std::wstring SourcePath(const std::wstring& relative) {
   return WinePath(EnvVar("KV_SOURCE")) + L"\\" + r;
 }
 
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return "";
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0, nullptr,
+                              nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), &s[0], n, nullptr, nullptr);
+  return s;
+}
+
+std::string ReadFileText(const std::wstring& path) {
+  std::string out;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return out;
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
+  CloseHandle(f);
+  return out;
+}
+
+bool WriteFileText(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = bytes.empty() ||
+            (WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr) &&
+             written == bytes.size());
+  return CloseHandle(f) && ok;
+}
+
 std::wstring ScratchDir(const std::wstring& name) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);

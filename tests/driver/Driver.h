@@ -22,6 +22,14 @@ std::wstring BinPath(const std::wstring& name);
 std::wstring SourcePath(const std::wstring& relative);
 // Turns a Unix path into the Wine path of drive Z:.
 std::wstring WinePath(const std::string& unixPath);
+// The text in the ANSI code page of the process (as the stub's A functions
+// see paths).
+std::string Narrow(const std::wstring& text);
+// The whole file as bytes ("" when it cannot be read; others may write it
+// meanwhile); and the file created or replaced with `bytes`.
+std::string ReadFileText(const std::wstring& path);
+bool WriteFileText(const std::wstring& path, const std::string& bytes);
+
 // A fresh, empty scratch folder under the Windows temporary folder.
 std::wstring ScratchDir(const std::wstring& name);
 bool CopyInto(const std::wstring& file, const std::wstring& folder);

@@ -7,35 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cwctype>
-#include <fstream>
-#include <sstream>
 
 #include "Driver.h"
 
 namespace {
 
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += (char)c;
-  return s;
-}
+using kv::Narrow;
 
 std::wstring Lower(std::wstring s) {
   for (auto& c : s) c = (wchar_t)towlower(c);
   return s;
 }
 
-std::string ReadText(const std::wstring& path) {
-  std::ifstream f(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using kv::ReadFileText;
 
 bool WriteText(const std::wstring& path, const std::string& text) {
-  std::ofstream f(path.c_str(), std::ios::binary);
-  f << text;
-  return f.good();
+  return kv::WriteFileText(path, text);
 }
 
 bool Pack(const std::wstring& dir, const std::string& manifest, const std::wstring& out) {
@@ -115,7 +102,7 @@ TEST(UpdateAgent, InstallsANewerReleaseFromAnUpdateFolder) {
     ran = GetFileAttributesW(recorderLog.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!ran) kv::Settle(200);
   }
-  std::string record = ReadText(recorderLog);
+  std::string record = ReadFileText(recorderLog);
   DWORD code = 99;
   bool ended = agent.WaitExit(60000, &code);  // hands over, then ends
   kv::Settle(500);

@@ -62,17 +62,7 @@ bool CloseWith(HWND form, int button) {
   return kv::WaitGone(form, kLimit);
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::string out;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return out;
-  char buf[4096];
-  DWORD n = 0;
-  while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
-  CloseHandle(f);
-  return out;
-}
+std::string ReadAll(const std::wstring& path) { return kv::ReadFileText(path); }
 
 bool WriteAll(const std::wstring& path, const std::string& bytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -2,7 +2,6 @@
 // token, atom removed only on a completed install, exit code.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "Driver.h"
 
@@ -17,10 +16,6 @@ struct Staged {
   std::wstring target;
 };
 
-void WriteFile(const std::wstring& path, const std::string& bytes) {
-  std::ofstream f(path.c_str(), std::ios::binary);
-  f << bytes;
-}
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -31,9 +26,9 @@ bool Exists(const std::wstring& path) {
 Staged Stage(const std::wstring& name, bool withScript = true) {
   Staged s{kv::ScratchDir(name + L"-src"), kv::ScratchDir(name + L"-dst")};
   EXPECT_TRUE(kv::CopyInto(kv::BinPath(L"Engine.exe"), s.source));
-  if (withScript) WriteFile(s.source + L"\\install.script", kScript);
-  WriteFile(s.source + L"\\app.exe", "not really a program");
-  WriteFile(s.source + L"\\readme.txt", "hello");
+  if (withScript) kv::WriteFileText(s.source + L"\\install.script", kScript);
+  kv::WriteFileText(s.source + L"\\app.exe", "not really a program");
+  kv::WriteFileText(s.source + L"\\readme.txt", "hello");
   return s;
 }
 
@@ -57,14 +52,12 @@ TEST(Engine, SilentInstallCopiesFilesAndRemovesTheAtom) {
 
   // An update run goes to the folder the last install remembered.
   Staged u = Stage(L"eng-update");
-  WriteFile(u.source + L"\\readme.txt", "new release");
+  kv::WriteFileText(u.source + L"\\readme.txt", "new release");
   kv::Process up;
   ASSERT_TRUE(up.Start(u.source + L"\\Engine.exe", L"/TH_ID=_7002 /AutoUpdateProg"));
   ASSERT_TRUE(up.WaitExit(60000, &code));
   EXPECT_EQ(code, 0u);
-  std::ifstream f((s.target + L"\\readme.txt").c_str());
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "new release");
+  EXPECT_EQ(kv::ReadFileText(s.target + L"\\readme.txt"), "new release");
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KolvarEngineTest");
 }
 

@@ -50,11 +50,7 @@ Record ReadRecord(const std::wstring& log = RecorderLog()) {
   return r;
 }
 
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += (char)c;
-  return s;
-}
+using kv::Narrow;
 
 // A copy of a setup file from the build tree in a scratch folder of its own.
 std::wstring Stage(const std::wstring& setup, const std::wstring& scratch) {
@@ -269,12 +265,7 @@ TEST_F(SetupTest, TemporaryDriveWithoutRoomMovesToARoomierDrive) {
 
 // ---------------------------------------------------------------- web install
 
-std::string ReadText(const std::wstring& path) {
-  std::ifstream f(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string ReadText(const std::wstring& path) { return kv::ReadFileText(path); }
 
 std::wstring HttpRoot() {
   const char* dir = getenv("KV_HTTP_DIR");
@@ -297,7 +288,7 @@ std::wstring BuildWebStub(const std::wstring& dir, const std::string& url,
       "package-token = web\n[web]\nurl = " + url + "\nfile-name = " + fileName +
       "\nalways-download = " + (alwaysDownload ? "1" : "0") +
       "\ntoken = webtok\nfile-size = 3145728\n";
-  std::ofstream((dir + L"\\web.manifest").c_str(), std::ios::binary) << manifest;
+  kv::WriteFileText(dir + L"\\web.manifest", manifest);
   std::wstring out = dir + L"\\webstub.exe";
   kv::Process pack;
   std::wstring args = L"--stub \"" + kv::BinPath(L"stub.exe") + L"\" -o \"" + out + L"\" \"" + dir +

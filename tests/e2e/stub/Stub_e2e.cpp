@@ -18,13 +18,7 @@ const UINT wm_AgentMsg = WM_USER + 101;
 // The message our notification window registers with the agent.
 const UINT kNotifyMsg = WM_APP + 17;
 
-std::string Narrow(const std::wstring& w) {
-  if (w.empty()) return "";
-  int n = WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
-  return s;
-}
+using kv::Narrow;
 
 // ---------------------------------------------------------------- viewer
 
@@ -136,10 +130,7 @@ HWND WaitAnyWindow(const std::string& cls, DWORD pid, DWORD ms) {
 }
 
 bool WriteText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  return fclose(f) == 0 && ok;
+  return kv::WriteFileText(path, text);
 }
 
 // Builds `dir`\`name` from the tree's stub with pack.exe: an update-agent
