@@ -70,17 +70,23 @@ bool RunDownloadedSetup(const std::string& setupFile, const std::string& agentFi
 }  // namespace
 
 void AgentTimerTick() {
-  TAUDownloadEnv env;
-  env.ownPackage = &OwnPackage();
-  env.mainWindow = MainWindow();
-  env.setStatusText = SetupStatus;
-  env.progressReset = ProgressReset;
-  env.progressStep = ProgressStep;
-  env.notify = Notify;
-  env.setAgentStatus = AgentStatus;
-  SetAUDownloadEnv(env);
-  SetUpSetupRun();
-  SetAUSetupRunner(RunDownloadedSetup);
+  // The window and the own package stay the same for the whole run: tell the
+  // downloads and the setup run about them once, at the first tick.
+  static bool wired = false;
+  if (!wired) {
+    wired = true;
+    TAUDownloadEnv env;
+    env.ownPackage = &OwnPackage();
+    env.mainWindow = MainWindow();
+    env.setStatusText = SetupStatus;
+    env.progressReset = ProgressReset;
+    env.progressStep = ProgressStep;
+    env.notify = Notify;
+    env.setAgentStatus = AgentStatus;
+    SetAUDownloadEnv(env);
+    SetUpSetupRun();
+    SetAUSetupRunner(RunDownloadedSetup);
+  }
   AgentTimerTickNow();
 }
 void SetAgentStopCountdown(int64_t countdown) { AgentTick().StopCountdown = countdown; }
