@@ -5,6 +5,7 @@
 #include <set>
 
 #include "PackFormat.h"
+#include "Signature.h"
 
 namespace {
 
@@ -30,21 +31,6 @@ bool ParseUInt(const std::string& s, uint64_t max, uint64_t& out) {
     v = v * 10 + d;
   }
   out = v;
-  return true;
-}
-
-bool ParseHexBytes(const std::string& s, uint8_t* out, size_t n) {
-  if (s.size() != 2 * n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned v = 0;
-    for (int k = 0; k < 2; ++k) {
-      char c = char(std::toupper(uint8_t(s[2 * i + k])));
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (d < 0) return false;
-      v = v * 16 + unsigned(d);
-    }
-    out[i] = uint8_t(v);
-  }
   return true;
 }
 
@@ -176,9 +162,14 @@ struct Parser {
     return true;
   }
 
-  bool Settings(const std::string& key, const std::string& v, const std::string& where) {
+  bool Settings(const std::string& key, const std::string& v, const std::string& dir,
+                const std::string& where) {
     if (!ListText(v, '|', where)) return false;
     if (key == "update-url") m.UpdateURL = v;
+    else if (key == "public-key") {
+      m.PublicKey = JoinPath(dir, v);
+      m.PublicKeyWhere = where;
+    }
     else if (key == "info-file") m.InfoFile = v;
     else if (key == "agent-file") m.AgentFile = v;
     else if (key == "package-token") {
@@ -194,9 +185,14 @@ struct Parser {
     return true;
   }
 
-  bool Web(const std::string& key, const std::string& v, const std::string& where) {
+  bool Web(const std::string& key, const std::string& v, const std::string& dir,
+           const std::string& where) {
     if (!ListText(v, '|', where)) return false;
     if (key == "url") m.WebURL = v;
+    else if (key == "setup") {
+      m.WebSetup = JoinPath(dir, v);
+      m.WebSetupWhere = where;
+    }
     else if (key == "file-name") m.WebFileName = v;
     else if (key == "always-download") {
       bool b;
@@ -319,9 +315,9 @@ struct Parser {
       if (section == "package") {
         if (!Package(key, v, dir, where)) return false;
       } else if (section == "settings") {
-        if (!Settings(key, v, where)) return false;
+        if (!Settings(key, v, dir, where)) return false;
       } else if (section == "web") {
-        if (!Web(key, v, where)) return false;
+        if (!Web(key, v, dir, where)) return false;
       } else if (section == "file") {
         if (!File(key, v, dir, where)) return false;
       } else if (section == "language") {

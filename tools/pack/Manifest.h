@@ -37,8 +37,13 @@ struct TManifest {
 
   // Settings list items (plain tokens).
   std::string UpdateURL, InfoFile, AgentFile, PackageToken, HiddenSetup = "0";
+  // The publisher's public key file (PEM), resolved; empty: none.
+  std::string PublicKey, PublicKeyWhere;
   bool HasWeb = false;
   std::string WebURL, WebFileName, AlwaysDownload = "0", WebToken, WebFileSize;
+  // The setup a web-install stub fetches, resolved: its size and SHA-256 go
+  // into the web list. Empty: none.
+  std::string WebSetup, WebSetupWhere;
 
   std::vector<TLanguageEntry> Languages;
   std::vector<TManifestFile> Files;

@@ -38,8 +38,10 @@ TEST(Manifest, EveryKey) {
       "agent-file = KolvarAgent.exe\n"
       "package-token = kolvar-2026\n"
       "hidden-setup = 1\n"
+      "public-key = keys/publisher.pub\n"
       "[web]\n"
       "url = http://dl.example/setup.exe\n"
+      "setup = /abs/out/setup-full.exe\n"
       "file-name = setup.exe\n"
       "always-download = 1\n"
       "token = web-1\n"
@@ -78,6 +80,8 @@ TEST(Manifest, EveryKey) {
   EXPECT_EQ(m.AgentFile, "KolvarAgent.exe");
   EXPECT_EQ(m.PackageToken, "kolvar-2026");
   EXPECT_EQ(m.HiddenSetup, "1");
+  EXPECT_EQ(m.PublicKey, "/src/packaging/keys/publisher.pub");
+  EXPECT_EQ(m.WebSetup, "/abs/out/setup-full.exe");
   EXPECT_TRUE(m.HasWeb);
   EXPECT_EQ(m.WebURL, "http://dl.example/setup.exe");
   EXPECT_EQ(m.WebFileName, "setup.exe");

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -73,8 +75,58 @@ bool LoadSourceFromDisk(const TManifestFile& f, const std::string& defaultDate, 
   return true;
 }
 
+namespace {
+
+// Records of a set, distributed over parts: part 0 holds the stub and the
+// header texts (`firstSize` bytes) before its records. A part takes records
+// while they and its trailer fit in `limit` (0: no limit).
+bool Distribute(uint64_t firstSize, const std::vector<std::string>& records, uint64_t limit,
+                std::vector<std::vector<size_t>>& layout, std::string& error) {
+  layout.assign(1, std::vector<size_t>());
+  if (limit && firstSize + kTrailerSize > limit) {
+    error = "part-size " + std::to_string(limit) + " is smaller than the stub and header texts (" +
+            std::to_string(firstSize + kTrailerSize) + " bytes)";
+    return false;
+  }
+  uint64_t used = firstSize;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const uint64_t size = records[i].size();
+    if (limit && used + size + kTrailerSize > limit) {
+      if (size + kTrailerSize > limit) {
+        error = "a record of " + std::to_string(size) + " bytes does not fit a part of " +
+                std::to_string(limit) + " bytes: lower record-size or raise part-size";
+        return false;
+      }
+      if (layout.size() == 999) {
+        error = "more than 999 parts";
+        return false;
+      }
+      layout.push_back(std::vector<size_t>());
+      used = 0;
+    }
+    layout.back().push_back(i);
+    used += size;
+  }
+  return true;
+}
+
+// A file the manifest names besides the packed files (a key, a setup).
+bool LoadOther(LoadSourceFn load, const std::string& path, const std::string& where,
+               std::string& content, std::string& error) {
+  TManifestFile f;
+  f.Source = path;
+  f.Where = where;
+  TSourceFile src;
+  if (!load(f, "1980-01-01 00:00:00", src, error)) return false;
+  content.swap(src.Content);
+  return true;
+}
+
+}  // namespace
+
 bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart>& parts,
-                  TBuildReport& report, std::string& error, LoadSourceFn load) {
+                  TBuildReport& report, std::string& error, LoadSourceFn load,
+                  TSignatureCrypto& crypto) {
   parts.clear();
   report = TBuildReport();
   if (m.RecordSize == 0) {
@@ -87,20 +139,67 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
     return false;
   }
 
-  // Header texts.
+  // The publisher's key, and what a web-install stub checks its setup by.
+  std::string keyText, webSize = m.WebFileSize, webDigest;
+  if (!m.PublicKey.empty()) {
+    std::string pem;
+    TPublicKey key;
+    if (!LoadOther(load, m.PublicKey, m.PublicKeyWhere, pem, error)) return false;
+    if (!PublicKeyFromPem(pem, key, error)) {
+      error = m.PublicKeyWhere + ": \"" + m.PublicKey + "\": " + error;
+      return false;
+    }
+    keyText = HexText(key);
+    report.Lines.push_back("publisher key " + keyText);
+  }
+  if (!m.WebSetup.empty()) {
+    std::string setup;
+    TDigest digest;
+    if (!LoadOther(load, m.WebSetup, m.WebSetupWhere, setup, error)) return false;
+    if (!crypto.Sha256(TMemorySource(setup), digest, error)) {
+      error = m.WebSetupWhere + ": SHA-256 of \"" + m.WebSetup + "\": " + error;
+      return false;
+    }
+    const std::string size = std::to_string(setup.size());
+    if (!webSize.empty() && webSize != size) {
+      error = m.WebSetupWhere + ": file-size " + webSize + " differs from the " + size +
+              " bytes of \"" + m.WebSetup + "\"";
+      return false;
+    }
+    webSize = size;
+    webDigest = HexText(digest);
+    report.Lines.push_back("web setup " + size + " bytes, SHA-256 " + webDigest);
+  } else if (!keyText.empty() && m.WebInstall && m.HasWeb) {
+    error = m.PublicKeyWhere +
+            ": a web-install stub with a public key needs [web] setup = FILE: it refuses a "
+            "setup whose SHA-256 it does not carry";
+    return false;
+  }
+
+  // Header texts. The settings list grows items 5 (key) and 6 (digests of
+  // the later parts) only when there is something to put there, so a
+  // package without them is byte for byte what it always was.
   std::vector<std::string> entries;
   for (const TLanguageEntry& l : m.Languages) {
     std::vector<std::string> items{l.Name};
     items.insert(items.end(), l.Items.begin(), l.Items.end());
     entries.push_back(List(kLanguageEntryDelimiter, items));
   }
-  std::vector<std::string> headers;
-  headers.push_back(List(kLanguageBlockDelimiter, entries));
-  headers.push_back(List('|', {m.UpdateURL, m.InfoFile, m.AgentFile,
-                               ScrambledToken(m.PackageToken, "package-token"), m.HiddenSetup}));
-  if (m.HasWeb)
-    headers.push_back(List('|', {m.WebURL, m.WebFileName, m.AlwaysDownload,
-                                 ScrambledToken(m.WebToken, "web-token"), m.WebFileSize}));
+  const std::string token = ScrambledToken(m.PackageToken, "package-token");
+  auto headerTexts = [&](const std::string& partDigests) {
+    std::vector<std::string> settings{m.UpdateURL, m.InfoFile, m.AgentFile, token, m.HiddenSetup};
+    if (!keyText.empty() || !partDigests.empty()) settings.push_back(keyText);
+    if (!partDigests.empty()) settings.push_back(partDigests);
+    std::vector<std::string> headers{List(kLanguageBlockDelimiter, entries),
+                                     List('|', settings)};
+    if (m.HasWeb) {
+      std::vector<std::string> web{m.WebURL, m.WebFileName, m.AlwaysDownload,
+                                   ScrambledToken(m.WebToken, "web-token"), webSize};
+      if (!webDigest.empty()) web.push_back(webDigest);
+      headers.push_back(List('|', web));
+    }
+    return headers;
+  };
 
   // File records, in manifest order; a file larger than a record continues
   // in further records with the same header.
@@ -138,7 +237,6 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
 
   TTrailer base;
   base.TrailerTag = 1;
-  base.HeaderCount = uint8_t(headers.size());
   base.FilesCount = report.FilesCount;
   base.Magic = kPackageMagic;
   std::memcpy(base.Reserved20, m.Reserved20, 8);
@@ -151,39 +249,39 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
   base.ThisIs_AutoUpdateProg = m.UpdateAgent;
   base.TrailerLength = kTrailerSize;
 
-  // Distribute the records over parts.
-  TPart first;
-  first.Bytes = stub;
-  for (const std::string& h : headers) AppendRecord(first.Bytes, h, false);
-  uint64_t limit = m.PartSize;
-  if (limit && first.Bytes.size() + kTrailerSize > limit) {
-    error = "part-size " + std::to_string(limit) + " is smaller than the stub and header texts (" +
-            std::to_string(first.Bytes.size() + kTrailerSize) + " bytes)";
-    return false;
+  // Distribute the records over parts. The first part carries the digests of
+  // the later ones, so its size depends on how many there are: distribute
+  // again with room for that many until the count holds. A larger first part
+  // never gives fewer parts, so this ends.
+  std::vector<std::string> headers;
+  std::vector<std::vector<size_t>> layout;
+  for (size_t later = 0;;) {
+    headers = headerTexts(later ? PartDigestsText(std::vector<TDigest>(later)) : std::string());
+    uint64_t firstSize = stub.size();
+    for (const std::string& h : headers) firstSize += 4 + h.size();
+    if (!Distribute(firstSize, records, m.PartSize, layout, error)) return false;
+    if (layout.size() - 1 == later) break;
+    later = layout.size() - 1;
   }
-  parts.push_back(first);
-  for (const std::string& r : records) {
-    TPart* cur = &parts.back();
-    if (limit && cur->Bytes.size() + r.size() + kTrailerSize > limit) {
-      if (r.size() + kTrailerSize > limit) {
-        error = "a record of " + std::to_string(r.size()) + " bytes does not fit a part of " +
-                std::to_string(limit) + " bytes: lower record-size or raise part-size";
-        return false;
-      }
-      parts.push_back(TPart());
-      cur = &parts.back();
-    }
-    cur->Bytes += r;
-    ++cur->Records;
-  }
+  base.HeaderCount = uint8_t(headers.size());
 
-  // Trailers, package end and checksums.
-  for (size_t i = 0; i < parts.size(); ++i) {
+  // Trailers, package end and checksums; the later parts first, so that the
+  // first can carry their digests.
+  parts.assign(layout.size(), TPart());
+  std::vector<TDigest> digests;
+  for (size_t n = 1; n <= layout.size(); ++n) {
+    const size_t i = n % layout.size();  // 1, 2, ..., then 0
     TPart& p = parts[i];
-    bool last = i + 1 == parts.size();
+    if (i == 0) {
+      if (!digests.empty()) headers = headerTexts(PartDigestsText(digests));
+      p.Bytes = stub;
+      for (const std::string& h : headers) AppendRecord(p.Bytes, h, false);
+    }
+    for (size_t r : layout[i]) p.Bytes += records[r];
+    p.Records = uint32_t(layout[i].size());
     TTrailer t = base;
     t.FirstRecordOffset = i == 0 ? uint32_t(stub.size()) : 0;
-    if (!last) t.Options |= kOptMultiPart;
+    if (i + 1 < layout.size()) t.Options |= kOptMultiPart;
     size_t trailerAt = p.Bytes.size();
     PutTrailer(p.Bytes, t);
     if (i == 0) {
@@ -194,6 +292,16 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
     // The checksum leaves out the trailer, so it can be patched in after.
     t.Checksum = PackageChecksum(TMemorySource(p.Bytes), kTrailerSize);
     PutU32(reinterpret_cast<uint8_t*>(&p.Bytes[trailerAt + 16]), t.Checksum);
+    std::string digestText;
+    if (i != 0) {
+      TDigest d;
+      if (!crypto.Sha256(TMemorySource(p.Bytes), d, error)) {
+        error = "SHA-256 of part " + std::to_string(i + 1) + ": " + error;
+        return false;
+      }
+      digests.push_back(d);
+      digestText = ", SHA-256 " + HexText(d);
+    }
     if (i == 0) {
       p.Suffix = m.FirstPartNumbered ? ".001" : "";
     } else {
@@ -205,12 +313,12 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
     std::snprintf(line, sizeof line, "part %u%s: %llu bytes, %u file records, checksum 0x%08X",
                   unsigned(i + 1), p.Suffix.c_str(), (unsigned long long)p.Bytes.size(),
                   unsigned(p.Records), unsigned(t.Checksum));
-    report.Lines.push_back(line);
+    report.Lines.push_back(line + digestText);
   }
-  if (parts.size() > 999) {
-    error = "more than 999 parts";
-    return false;
-  }
+  // The parts' lines in part order.
+  if (parts.size() > 1)
+    std::rotate(report.Lines.end() - long(parts.size()), report.Lines.end() - 1,
+                report.Lines.end());
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Manifest.h"
+#include "PackSigning.h"
 
 struct TPart {
   std::string Suffix;  // "" for OUTPUT itself, else ".001", ".002", ...
@@ -36,10 +37,12 @@ bool LoadSourceFromDisk(const TManifestFile& f, const std::string& defaultDate, 
 uint32_t DosDateOfText(const std::string& text);
 
 // Builds every part. `stub` is the stub executable's image (it must have
-// "PE" at 256). False with `error` on any fault.
+// "PE" at 256). `load` also reads the public key and the web setup the
+// manifest names; `crypto` hashes the web setup and the later parts of a set.
+// False with `error` on any fault.
 bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart>& parts,
                   TBuildReport& report, std::string& error,
-                  LoadSourceFn load = LoadSourceFromDisk);
+                  LoadSourceFn load = LoadSourceFromDisk, TSignatureCrypto& crypto = PackCrypto());
 
 // Writes the parts as OUTPUT + suffix; on a failure removes what it wrote.
 bool WriteParts(const std::string& output, const std::vector<TPart>& parts, std::string& error);

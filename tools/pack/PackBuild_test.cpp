@@ -11,8 +11,12 @@
 
 #include "GFileInfo.h"
 #include "PackFixtures.h"
+#include "PackKeyFixtures.h"
 #include "PackFormat.h"
+#include "PackOpenSsl.h"
+#include "Signature.h"
 #include "ZLibOpen.h"
+#include "ZSub.h"
 
 namespace {
 
@@ -336,13 +340,19 @@ TEST_F(PackBuildTest, PartSizeTooSmall) {
   EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
 }
 
-TEST_F(PackBuildTest, WebInstallStub) {
+// A web-install stub that fetches setup-kolvar.exe.
+TManifest WebStub() {
   TManifest m;
   m.WebInstall = true;
-  m.ConfirmDownload = true;
   m.HasWeb = true;
   m.WebURL = "http://127.0.0.1:8080/setup-kolvar.exe";
   m.WebFileName = "setup-kolvar.exe";
+  return m;
+}
+
+TEST_F(PackBuildTest, WebInstallStub) {
+  TManifest m = WebStub();
+  m.ConfirmDownload = true;
   m.WebToken = "w";
   m.WebFileSize = "2028783";
   std::vector<TPart> parts;
@@ -443,6 +453,132 @@ TEST_F(PackBuildTest, DeliveredPackageShapeFieldByField) {
     EXPECT_EQ(x.content[n], g_sources[n]) << n;
     EXPECT_EQ(x.dates[n], DosDateOfText("2009-06-05 12:00:00"));
   }
+}
+
+// ------------------------------------------------------------ signatures
+// A fresh P-256 key: its public PEM file text and the key as packages carry it.
+struct TestKey {
+  std::string pem, privatePem, hex;
+};
+TestKey NewKey() {
+  const packfix::TKeyTexts texts = packfix::NewKeyTexts();
+  TestKey k{texts.PublicPem, texts.PrivatePem, ""};
+  TPublicKey pub;
+  std::string error;
+  EXPECT_TRUE(PublicKeyFromPem(k.pem, pub, error)) << error;
+  k.hex = HexText(pub);
+  return k;
+}
+
+TDigest Sha(const std::string& bytes) {
+  TDigest d{};
+  std::string error;
+  EXPECT_TRUE(OpenSslCrypto().Sha256(TMemorySource(bytes), d, error)) << error;
+  return d;
+}
+
+TEST_F(PackBuildTest, PublisherKeyTravelsInTheSettingsList) {
+  TestKey key = NewKey();
+  TManifest m = FullManifest();
+  std::vector<TPart> plain, keyed;
+  ASSERT_TRUE(Build(m, plain)) << error;
+  g_sources["keys/publisher.pub"] = key.pem;
+  m.PublicKey = "keys/publisher.pub";
+  ASSERT_TRUE(Build(m, keyed)) << error;
+  ASSERT_EQ(keyed.size(), 1u);
+  TGFileInfo info(TMemorySource(keyed[0].Bytes)), before(TMemorySource(plain[0].Bytes));
+  EXPECT_EQ(PublisherKeyText(info), key.hex);
+  EXPECT_EQ(SUB::Count(info.SettingsList()), 6);
+  // Without a key (or a set) the list keeps its five items, byte for byte.
+  EXPECT_EQ(SUB::Count(before.SettingsList()), 5);
+  EXPECT_EQ(PublisherKeyText(before), "");
+  EXPECT_EQ(info.SettingsList().substr(0, before.SettingsList().size()),
+            before.SettingsList());
+  // What older readers ask is answered as before.
+  EXPECT_EQ(info.UpdateURL(), before.UpdateURL());
+  EXPECT_EQ(info.AgentFileName(), before.AgentFileName());
+  EXPECT_EQ(info.PackageToken(true), "kolvar-token");
+  EXPECT_TRUE(info.HiddenSetup());
+  Extracted x = Extract(keyed);
+  EXPECT_EQ(x.error, "");
+  EXPECT_EQ(x.content["Engine.exe"], g_sources["Engine.exe"]);
+
+  // A private key in its place is refused, and so is a missing file.
+  g_sources["keys/publisher.pub"] = key.privatePem;
+  EXPECT_FALSE(Build(m, keyed));
+  EXPECT_NE(error.find("private key"), std::string::npos) << error;
+  g_sources.erase("keys/publisher.pub");
+  EXPECT_FALSE(Build(m, keyed));
+}
+
+TEST_F(PackBuildTest, WebStubCarriesTheSizeAndDigestOfItsSetup) {
+  TestKey key = NewKey();
+  const std::string setup = Noise(7777, 42);
+  g_sources["out/setup-kolvar.exe"] = setup;
+  g_sources["keys/publisher.pub"] = key.pem;
+  TManifest m = WebStub();
+  m.PublicKey = "keys/publisher.pub";
+  m.WebSetup = "out/setup-kolvar.exe";
+  std::vector<TPart> parts;
+  ASSERT_TRUE(Build(m, parts)) << error;
+  TGFileInfo info(TMemorySource(parts[0].Bytes));
+  EXPECT_EQ(info.WebFileSize(), "7777");
+  TSignedFileEntry e = WebSetupEntry(info);
+  EXPECT_EQ(e.Name, "setup-kolvar.exe");
+  ASSERT_TRUE(e.HasSize && e.HasDigest);
+  EXPECT_EQ(e.Digest, Sha(setup));
+  EXPECT_TRUE(CheckFileAgainstEntry(OpenSslCrypto(), e, TMemorySource(setup)).Ok());
+  EXPECT_EQ(PublisherKeyText(info), key.hex);
+
+  // A size given by hand must be the file's; a keyed web stub needs its setup.
+  m.WebFileSize = "7776";
+  EXPECT_FALSE(Build(m, parts));
+  EXPECT_NE(error.find("7777"), std::string::npos) << error;
+  m.WebFileSize = "7777";
+  EXPECT_TRUE(Build(m, parts)) << error;
+  m.WebSetup.clear();
+  EXPECT_FALSE(Build(m, parts));
+  EXPECT_NE(error.find("setup"), std::string::npos) << error;
+  // Without a key an older-style web stub still builds, with no digest.
+  m.PublicKey.clear();
+  ASSERT_TRUE(Build(m, parts)) << error;
+  EXPECT_FALSE(WebSetupEntry(TGFileInfo(TMemorySource(parts[0].Bytes))).HasDigest);
+}
+
+TEST_F(PackBuildTest, FirstPartCarriesTheDigestOfEveryLaterPart) {
+  g_sources["a"] = Noise(9000, 5);
+  g_sources["b"] = Noise(7000, 6);
+  g_sources["c"] = Noise(3000, 7);
+  // Part sizes around the point where the digests push a record into the
+  // next part: whatever the count, each part fits and each digest is its
+  // part's.
+  int sets = 0;
+  for (uint64_t partSize = 4600; partSize <= 9000; partSize += 97) {
+    TManifest m;
+    m.RecordSize = 4096;
+    m.PartSize = partSize;
+    m.Files = {File("a", "a.bin"), File("b", "b.bin"), File("c", "Engine.exe", true)};
+    std::vector<TPart> parts;
+    ASSERT_TRUE(Build(m, parts)) << partSize << ": " << error;
+    TGFileInfo first(TMemorySource(parts[0].Bytes));
+    std::vector<TDigest> digests;
+    ASSERT_TRUE(PartDigests(first, digests)) << partSize;
+    ASSERT_EQ(digests.size(), parts.size() - 1) << partSize;
+    for (size_t i = 1; i < parts.size(); ++i)
+      EXPECT_EQ(digests[i - 1], Sha(parts[i].Bytes)) << partSize << " part " << i + 1;
+    for (const TPart& p : parts) EXPECT_LE(p.Bytes.size(), partSize);
+    Extracted x = Extract(parts);
+    EXPECT_EQ(x.error, "") << partSize;
+    EXPECT_EQ(x.content["b.bin"], g_sources["b"]) << partSize;
+    if (parts.size() > 1) ++sets;
+  }
+  EXPECT_GT(sets, 10);
+  // One part: no digest item.
+  TManifest m;
+  m.Files = {File("c", "Engine.exe", true)};
+  std::vector<TPart> parts;
+  ASSERT_TRUE(Build(m, parts)) << error;
+  EXPECT_EQ(SUB::Count(TGFileInfo(TMemorySource(parts[0].Bytes)).SettingsList()), 5);
 }
 
 TEST(LoadSource, DatesFromTheEntryThePackageOrTheFile) {

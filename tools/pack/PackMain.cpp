@@ -4,19 +4,28 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Manifest.h"
 #include "PackBuild.h"
 #include "PackFormat.h"
 #include "PackShow.h"
+#include "PackSigning.h"
+#ifdef KV_PACK_OPENSSL
+#include "PackOpenSsl.h"
+#endif
 
 namespace {
 
 const char kHelp[] =
     "usage: pack [options] MANIFEST\n"
+    "       pack keygen [PASSPHRASE] PRIVATE.pem PUBLIC.pem\n"
+    "       pack sign --key PRIVATE.pem [PASSPHRASE] FILE...\n"
+    "       pack verify --key PUBLIC.pem FILE [SIGNATURE]\n"
     "  -o, --output FILE   setup file to write (overrides output)\n"
     "      --stub FILE     stub executable to copy (overrides stub)\n"
     "  -D NAME=VALUE       defines ${NAME} for the manifest and its includes\n"
@@ -48,7 +57,20 @@ const char kHelp[] =
     "            extraction), args (its extra command text), date\n"
     "\n"
     "Multi-part sets: OUTPUT (or OUTPUT.001), OUTPUT.002, ... each with its\n"
-    "own trailer and checksum. Full reference: docs/pack.md.\n";
+    "own trailer and checksum; the first part carries the SHA-256 of the others.\n"
+    "\n"
+    "Signatures (ECDSA P-256 over SHA-256; keygen and sign need the host build):\n"
+    "  keygen      writes a new key pair; the private key is encrypted with a\n"
+    "              passphrase (asked on the terminal unless given) and never\n"
+    "              overwritten\n"
+    "  sign        writes FILE.sig beside each FILE (an information file must\n"
+    "              give the size and SHA-256 of every file it names)\n"
+    "  verify      checks FILE against FILE.sig (or SIGNATURE); exit 1 if not\n"
+    "  PASSPHRASE  --passphrase-file FILE (its first line), --passphrase-env NAME,\n"
+    "              or --no-passphrase (an unencrypted key: for tests only)\n"
+    "[settings] public-key = PUBLIC.pem puts the key into the package;\n"
+    "[web] setup = FILE puts the size and SHA-256 of the fetched setup there.\n"
+    "Full reference: docs/pack.md.\n";
 
 // A -D value that names an existing file or folder relative to the current
 // folder is made absolute, so `-D BIN=build/win32/bin` means the same from
@@ -66,9 +88,142 @@ int Usage(const char* why) {
   return 1;
 }
 
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "pack: %s\n", why.c_str());
+  return 1;
+}
+
+// The options of keygen, sign and verify; what is not an option is a file.
+struct TSigningArgs {
+  std::string Key;
+  bool HasPassphrase = false;
+  std::string PassphraseFile, PassphraseEnv;
+  bool NoPassphrase = false;
+  std::vector<std::string> Files;
+};
+
+bool ParseSigningArgs(int argc, char** argv, TSigningArgs& a, std::string& error) {
+  for (int i = 2; i < argc; ++i) {
+    std::string s = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = s + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    if (s == "--key") {
+      if (!value(a.Key)) return false;
+    } else if (s == "--passphrase-file") {
+      if (!value(a.PassphraseFile)) return false;
+      a.HasPassphrase = true;
+    } else if (s == "--passphrase-env") {
+      if (!value(a.PassphraseEnv)) return false;
+      a.HasPassphrase = true;
+    } else if (s == "--no-passphrase") {
+      a.NoPassphrase = true;
+    } else if (!s.empty() && s[0] == '-') {
+      error = "unknown option " + s;
+      return false;
+    } else {
+      a.Files.push_back(s);
+    }
+  }
+  if (a.NoPassphrase && a.HasPassphrase) {
+    error = "--no-passphrase and a passphrase together";
+    return false;
+  }
+  return true;
+}
+
+#ifdef KV_PACK_OPENSSL
+bool Passphrase(const TSigningArgs& a, TPassphrase& p, std::string& error) {
+  if (a.NoPassphrase) {
+    p.Kind = TPassphrase::None;
+  } else if (!a.PassphraseFile.empty()) {
+    p.Kind = TPassphrase::Given;
+    if (!ReadWholeFile(a.PassphraseFile, p.Value)) {
+      error = "cannot read \"" + a.PassphraseFile + "\"";
+      return false;
+    }
+    p.Value = p.Value.substr(0, p.Value.find_first_of("\r\n"));
+  } else if (!a.PassphraseEnv.empty()) {
+    p.Kind = TPassphrase::Given;
+    const char* v = std::getenv(a.PassphraseEnv.c_str());
+    if (!v) {
+      error = "the environment has no " + a.PassphraseEnv;
+      return false;
+    }
+    p.Value = v;
+  }
+  return true;
+}
+#endif
+
+int Keygen(const TSigningArgs& a) {
+  if (a.Files.size() != 2 || !a.Key.empty())
+    return Usage("pack keygen [PASSPHRASE] PRIVATE.pem PUBLIC.pem");
+#ifdef KV_PACK_OPENSSL
+  TPassphrase pass;
+  TSigningKey key;
+  TPublicKey pub;
+  std::string error;
+  if (!Passphrase(a, pass, error) || !key.Generate(error) ||
+      !key.Save(a.Files[0], a.Files[1], pass, error) || !key.PublicKey(pub, error))
+    return Fail(error);
+  std::printf("pack: private key %s, public key %s\n  %s\n", a.Files[0].c_str(),
+              a.Files[1].c_str(), HexText(pub).c_str());
+  return 0;
+#else
+  return Fail("keygen needs the host build of pack (OpenSSL)");
+#endif
+}
+
+int Sign(const TSigningArgs& a) {
+  if (a.Key.empty() || a.Files.empty()) return Usage("pack sign --key PRIVATE.pem FILE...");
+#ifdef KV_PACK_OPENSSL
+  TPassphrase pass;
+  TSigningKey key;
+  std::string error;
+  if (!Passphrase(a, pass, error) || !key.Load(a.Key, pass, error)) return Fail(error);
+  for (const std::string& f : a.Files) {
+    if (!SignFile(key, f, error)) return Fail(error);
+    std::printf("pack: %s%s\n", f.c_str(), kSignatureFileSuffix);
+  }
+  return 0;
+#else
+  return Fail("sign needs the host build of pack (OpenSSL)");
+#endif
+}
+
+int Verify(const TSigningArgs& a) {
+  if (a.Key.empty() || a.Files.empty() || a.Files.size() > 2 || a.HasPassphrase ||
+      a.NoPassphrase)
+    return Usage("pack verify --key PUBLIC.pem FILE [SIGNATURE]");
+  std::string pem, data, sig, error;
+  TPublicKey key;
+  if (!ReadWholeFile(a.Key, pem)) return Fail("cannot read \"" + a.Key + "\"");
+  if (!PublicKeyFromPem(pem, key, error)) return Fail(a.Key + ": " + error);
+  const std::string& file = a.Files[0];
+  const std::string sigPath = a.Files.size() > 1 ? a.Files[1] : file + kSignatureFileSuffix;
+  if (!ReadWholeFile(file, data)) return Fail("cannot read \"" + file + "\"");
+  bool hasSig = ReadWholeFile(sigPath, sig);
+  TTrustResult r = CheckSignature(PackCrypto(), HexText(key), data, hasSig ? &sig : nullptr);
+  std::printf("%s: %s\n", file.c_str(), r.Ok() ? "signature OK" : r.Text().c_str());
+  return r.Ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "keygen" || command == "sign" || command == "verify") {
+    TSigningArgs a;
+    std::string error;
+    if (!ParseSigningArgs(argc, argv, a, error)) return Usage(error.c_str());
+    return command == "keygen" ? Keygen(a) : command == "sign" ? Sign(a) : Verify(a);
+  }
   std::map<std::string, std::string> vars;
   std::string manifestPath, output, stubPath;
   bool list = false;

@@ -6,6 +6,8 @@
 
 #include "GFileInfo.h"
 #include "PackFormat.h"
+#include "PackSigning.h"
+#include "Signature.h"
 #include "ZLibOpen.h"
 
 namespace {
@@ -80,6 +82,21 @@ bool DescribePackage(const std::string& path, std::string& r) {
     r += "  web                WebURL=" + info.WebURL() + " WebFileName=" + info.WebFileName() +
          " AlwaysDownload=" + (info.AlwaysDownload() ? "1" : "0") +
          " WebToken=" + info.WebToken(true) + " WebFileSize=" + info.WebFileSize() + "\n";
+  if (t.HeaderCount >= 3) {
+    TSignedFileEntry web = WebSetupEntry(info);
+    r += "  web setup SHA-256  " + (web.HasDigest ? HexText(web.Digest) : std::string("none")) +
+         "\n";
+  }
+  const std::string key = PublisherKeyText(info);
+  TPublicKey parsedKey;
+  r += "  publisher key      " + (key.empty() ? std::string("none") : key) +
+       (key.empty() || ParsePublicKey(key, parsedKey) ? "\n" : " (DAMAGED)\n");
+  if (!key.empty() && !ParsePublicKey(key, parsedKey)) ok = false;
+  std::vector<TDigest> digests;
+  if (!PartDigests(info, digests)) {
+    r += "  digests of the later parts are DAMAGED\n";
+    ok = false;
+  }
 
   // Records, across the parts of a set.
   std::string base = path;
@@ -104,8 +121,24 @@ bool DescribePackage(const std::string& path, std::string& r) {
     if (part > 1) {
       uint32_t psum = PackageChecksum(p, pt.TrailerLength);
       bool pok = pt.Magic == kPackageMagic && ChecksumAccepted(psum, pt.Checksum);
-      r += "  part " + p + (pok ? ": checksum matches\n" : ": DAMAGED\n");
+      r += "  part " + p + (pok ? ": checksum matches" : ": DAMAGED");
       ok = ok && pok;
+      // The first part's digest of this one: what the stub holds it to.
+      TDigest d;
+      std::string error;
+      if (digests.empty()) {
+        r += ", no SHA-256 in the first part (an older set)\n";
+      } else if (size_t(part - 2) >= digests.size()) {
+        r += ", NOT LISTED in the first part\n";
+        ok = false;
+      } else if (!PackCrypto().Sha256(pf, d, error)) {
+        r += ", SHA-256: " + error + "\n";
+        ok = false;
+      } else {
+        bool same = d == digests[size_t(part - 2)];
+        r += same ? ", SHA-256 matches\n" : ", SHA-256 DIFFERS from the first part's\n";
+        ok = ok && same;
+      }
     }
     uint64_t pos = pt.FirstRecordOffset, end = EffectivePackageEnd(pf);
     TRecord rec;
@@ -131,6 +164,11 @@ bool DescribePackage(const std::string& path, std::string& r) {
       ok = false;
     }
     more = (pt.Options & kOptMultiPart) != 0;
+    if (!more && !digests.empty() && digests.size() != size_t(part - 1)) {
+      r += Fmt("  the first part lists %llu digests for %llu later parts\n", digests.size(),
+               unsigned(part - 1));
+      ok = false;
+    }
   }
   for (const std::string& n : order)
     r += "  file " + n + Fmt(": %llu bytes in %llu record(s)\n", sizes[n], records[n]);

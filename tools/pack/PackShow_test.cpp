@@ -56,8 +56,29 @@ TEST(PackShow, ReportsASetAndFindsDamage) {
   EXPECT_NE(text.find("started after extraction: Engine.exe*"), std::string::npos) << text;
   EXPECT_NE(text.find("PackageToken=show"), std::string::npos) << text;
 
-  // Damage inside part 2: the report says so and the answer is false.
+  EXPECT_NE(text.find(".002: checksum matches, SHA-256 matches"), std::string::npos) << text;
+
+  // Part 2 of another build of the same shape: its own checksum holds, only
+  // the first part's digest tells it is not this set's.
+  for (char& c : noise) c = char(c ^ 0x55);
+  f = std::fopen((dir + "/a.bin").c_str(), "wb");
+  std::fwrite(noise.data(), 1, noise.size(), f);
+  std::fclose(f);
+  std::vector<TPart> other;
+  ASSERT_TRUE(BuildPackage(m, stub, other, report, error)) << error;
+  ASSERT_EQ(other.size(), parts.size());
   std::string p2 = out + ".002";
+  f = std::fopen(p2.c_str(), "wb");
+  std::fwrite(other[1].Bytes.data(), 1, other[1].Bytes.size(), f);
+  std::fclose(f);
+  EXPECT_FALSE(DescribePackage(out, text));
+  EXPECT_NE(text.find(".002: checksum matches, SHA-256 DIFFERS"), std::string::npos) << text;
+  f = std::fopen(p2.c_str(), "wb");
+  std::fwrite(parts[1].Bytes.data(), 1, parts[1].Bytes.size(), f);
+  std::fclose(f);
+  EXPECT_TRUE(DescribePackage(out, text)) << text;
+
+  // Damage inside part 2: the report says so and the answer is false.
   f = std::fopen(p2.c_str(), "r+b");
   std::fseek(f, 10, SEEK_SET);
   std::fputc(0x5A ^ parts[1].Bytes[10], f);

@@ -1,0 +1,262 @@
+#include "Signature.h"
+
+#include "GFileInfo.h"
+#include "Utils.h"
+#include "ZSub.h"
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Blanks and tabs at both ends (not other control characters: a value with
+// a NUL or an escape in it is not a digest).
+std::string TrimBlanks(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+TSignedFileEntry ReadEntry(const std::string& text, const char* section, const char* what) {
+  TSignedFileEntry e;
+  const std::string suffix = std::string(what) + "File";
+  std::string v;
+  if (IniTextValue(text, section, "NameOf" + suffix, v)) e.Name = v;
+  int64_t size = 0;
+  if (IniTextValue(text, section, "SizeOf" + suffix, v) && ParseInt64(v, size) && size >= 0) {
+    e.HasSize = true;
+    e.Size = uint64_t(size);
+  }
+  if (IniTextValue(text, section, "SHA256Of" + suffix, v)) e.HasDigest = ParseDigest(v, e.Digest);
+  return e;
+}
+
+TTrustResult Result(TTrustCheck check, const std::string& detail = std::string()) {
+  TTrustResult r;
+  r.Check = check;
+  r.Detail = detail;
+  return r;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ text forms
+std::string HexText(const uint8_t* bytes, size_t n) {
+  return HexDump(std::string(reinterpret_cast<const char*>(bytes), n));
+}
+
+bool ParseHexBytes(const std::string& text, uint8_t* out, size_t n) {
+  if (text.size() != 2 * n) return false;
+  for (size_t i = 0; i < 2 * n; ++i)
+    if (HexValue(text[i]) < 0) return false;
+  for (size_t i = 0; i < n; ++i)
+    out[i] = uint8_t(HexValue(text[2 * i]) << 4 | HexValue(text[2 * i + 1]));
+  return true;
+}
+
+bool ParseDigest(const std::string& text, TDigest& out) {
+  return ParseHexBytes(text, out.data(), out.size());
+}
+
+bool ParsePublicKey(const std::string& text, TPublicKey& out) {
+  return ParseHexBytes(text, out.data(), out.size());
+}
+
+bool ParseSignatureText(const std::string& text, TSignatureValue& out) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlankOrLineEnd(text[b])) ++b;
+  while (e > b && IsBlankOrLineEnd(text[e - 1])) --e;
+  return ParseHexBytes(text.substr(b, e - b), out.data(), out.size());
+}
+
+std::string SignatureFileText(const TSignatureValue& signature) {
+  return HexText(signature) + "\r\n";
+}
+
+// ------------------------------------------------------------ package items
+std::string PublisherKeyText(const TGFileInfo& package) {
+  return TrimBlanks(SUB::Item(package.SettingsList(), kPublisherKeyItem));
+}
+
+bool PartDigests(const TGFileInfo& package, std::vector<TDigest>& out) {
+  return ParsePartDigests(SUB::Item(package.SettingsList(), kPartDigestsItem), out);
+}
+
+std::string PartDigestsText(const std::vector<TDigest>& digests) {
+  std::string s;
+  for (const TDigest& d : digests) s += (s.empty() ? "" : ",") + HexText(d);
+  return s;
+}
+
+bool ParsePartDigests(const std::string& text, std::vector<TDigest>& out) {
+  out.clear();
+  if (text.empty()) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    TDigest d;
+    if (!ParseDigest(text.substr(start, comma == std::string::npos ? comma : comma - start), d)) {
+      out.clear();
+      return false;
+    }
+    out.push_back(d);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// ------------------------------------------------------------ the information file
+bool IniTextValue(const std::string& text, const std::string& section, const std::string& key,
+                  std::string& value) {
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  bool seenSection = false, inSection = false;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = TrimBlanks(line);
+    if (line.empty() || line[0] == ';') continue;
+    size_t close = line.find(']');
+    if (line[0] == '[' && close != std::string::npos) {
+      // Only the first section of a name counts, as for the profile functions.
+      if (inSection) return false;
+      std::string name = TrimBlanks(line.substr(1, close - 1));
+      inSection = !seenSection && SameNameIgnoringCase(name, section);
+      seenSection = seenSection || inSection;
+      continue;
+    }
+    if (!inSection) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || !SameNameIgnoringCase(TrimBlanks(line.substr(0, eq)), key))
+      continue;
+    std::string v = TrimBlanks(line.substr(eq + 1));
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+      v = v.substr(1, v.size() - 2);
+    value = v;
+    return true;
+  }
+  return false;
+}
+
+TSignedInformation ParseSignedInformation(const std::string& text) {
+  TSignedInformation info;
+  std::string v;
+  int64_t version = 0;
+  if (IniTextValue(text, "NewSetup", "VersionNew", v) && ParseInt64(v, version))
+    info.VersionNew = int32_t(uint32_t(uint64_t(version)));
+  info.Update = ReadEntry(text, "NewSetup", "Update");
+  info.Inform = ReadEntry(text, "AutoInform", "Inform");
+  return info;
+}
+
+TSignedFileEntry WebSetupEntry(const TGFileInfo& webStub) {
+  TSignedFileEntry e;
+  e.Name = webStub.WebFileName();
+  int64_t size = 0;
+  if (ParseInt64(webStub.WebFileSize(), size) && size >= 0) {
+    e.HasSize = true;
+    e.Size = uint64_t(size);
+  }
+  e.HasDigest = ParseDigest(TrimBlanks(SUB::Item(webStub.WebList(), kWebSetupDigestItem)),
+                            e.Digest);
+  return e;
+}
+
+// ------------------------------------------------------------ the checks
+const char* TrustCheckText(TTrustCheck check) {
+  switch (check) {
+    case TTrustCheck::Ok: return "OK";
+    case TTrustCheck::BadPublisherKey: return "the publisher key in the package is damaged";
+    case TTrustCheck::Unsigned: return "not signed: no signature file";
+    case TTrustCheck::BadSignatureText: return "the signature file holds no signature";
+    case TTrustCheck::BadSignature: return "the signature does not match the publisher key";
+    case TTrustCheck::CheckFailed: return "the file could not be checked";
+    case TTrustCheck::NotNewer: return "the signed release is not newer than the installed version";
+    case TTrustCheck::NoDigest: return "the signed information gives no size and SHA-256 for the file";
+    case TTrustCheck::SizeMismatch: return "the size differs from the signed information";
+    case TTrustCheck::DigestMismatch: return "the SHA-256 differs from the signed information";
+  }
+  return "unknown check";
+}
+
+std::string TTrustResult::Text() const {
+  std::string s = TrustCheckText(Check);
+  if (!Detail.empty()) s += ": " + Detail;
+  return s;
+}
+
+TTrustResult CheckSignature(TSignatureCrypto& crypto, const std::string& publisherKeyText,
+                            const std::string& data, const std::string* signatureText) {
+  TPublicKey key;
+  if (!ParsePublicKey(publisherKeyText, key)) return Result(TTrustCheck::BadPublisherKey);
+  if (!signatureText) return Result(TTrustCheck::Unsigned);
+  TSignatureValue signature;
+  if (!ParseSignatureText(*signatureText, signature)) return Result(TTrustCheck::BadSignatureText);
+  TDigest digest;
+  std::string error;
+  if (!crypto.Sha256(TMemorySource(data), digest, error))
+    return Result(TTrustCheck::CheckFailed, error);
+  switch (crypto.VerifyP256(key, digest, signature, error)) {
+    case TVerifyResult::Valid: return Result(TTrustCheck::Ok);
+    case TVerifyResult::Invalid: return Result(TTrustCheck::BadSignature, error);
+    case TVerifyResult::Failed: break;
+  }
+  return Result(TTrustCheck::CheckFailed, error);
+}
+
+TTrustResult CheckVersionGoesUp(int32_t versionNew, int32_t versionOriginal) {
+  if (versionNew > versionOriginal) return Result(TTrustCheck::Ok);
+  return Result(TTrustCheck::NotNewer, "VersionNew " + IntText(versionNew) +
+                                           ", installed " + IntText(versionOriginal));
+}
+
+TTrustResult CheckAgainstEntry(const TSignedFileEntry& entry, uint64_t size,
+                               const TDigest& digest) {
+  if (!entry.HasSize || !entry.HasDigest) return Result(TTrustCheck::NoDigest, entry.Name);
+  if (size != entry.Size)
+    return Result(TTrustCheck::SizeMismatch, entry.Name + ": " + UIntText(size) + " bytes, " +
+                                                 UIntText(entry.Size) + " signed");
+  if (digest != entry.Digest) return Result(TTrustCheck::DigestMismatch, entry.Name);
+  return Result(TTrustCheck::Ok);
+}
+
+TTrustResult CheckFileAgainstEntry(TSignatureCrypto& crypto, const TSignedFileEntry& entry,
+                                   const TByteSource& file) {
+  TDigest digest{};
+  if (entry.HasSize && entry.HasDigest && file.Size() == entry.Size) {
+    std::string error;
+    if (!crypto.Sha256(file, digest, error))
+      return Result(TTrustCheck::CheckFailed, entry.Name + ": " + error);
+  }
+  return CheckAgainstEntry(entry, file.Size(), digest);
+}
+
+TTrustResult CheckSignedInformation(TSignatureCrypto& crypto, const std::string& publisherKeyText,
+                                    const std::string& data, const std::string* signatureText,
+                                    int32_t versionOriginal, TSignedInformation& info) {
+  info = TSignedInformation();
+  TTrustResult r = CheckSignature(crypto, publisherKeyText, data, signatureText);
+  if (!r.Ok()) return r;
+  info = ParseSignedInformation(data);
+  return CheckVersionGoesUp(info.VersionNew, versionOriginal);
+}

@@ -1,0 +1,192 @@
+// SHA-256 and ECDSA P-256 through the system's CNG. bcrypt.dll is bound by
+// name from its full system path for each check and freed afterwards; every
+// algorithm, key and hash handle is closed by its owner on every path.
+#include <windows.h>
+
+#include <bcrypt.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Signature.h"
+#include "Utils.h"
+
+namespace {
+
+const NTSTATUS kStatusInvalidSignature = NTSTATUS(0xC000A000);
+
+std::string StatusText(const char* what, NTSTATUS status) {
+  char buf[96];
+  wsprintfA(buf, "%s failed (status 0x%08lX)", what, (unsigned long)status);
+  return buf;
+}
+
+// The entry points, resolved from one load of bcrypt.dll, which stays loaded
+// as long as this object lives.
+class TCng {
+ public:
+  decltype(&BCryptOpenAlgorithmProvider) OpenAlgorithmProvider = nullptr;
+  decltype(&BCryptCloseAlgorithmProvider) CloseAlgorithmProvider = nullptr;
+  decltype(&BCryptGetProperty) GetProperty = nullptr;
+  decltype(&BCryptCreateHash) CreateHash = nullptr;
+  decltype(&BCryptHashData) HashData = nullptr;
+  decltype(&BCryptFinishHash) FinishHash = nullptr;
+  decltype(&BCryptDestroyHash) DestroyHash = nullptr;
+  decltype(&BCryptImportKeyPair) ImportKeyPair = nullptr;
+  decltype(&BCryptDestroyKey) DestroyKey = nullptr;
+  decltype(&BCryptVerifySignature) VerifySignature = nullptr;
+
+  TCng() = default;
+  TCng(const TCng&) = delete;
+  TCng& operator=(const TCng&) = delete;
+  ~TCng() {
+    if (module_) FreeLibrary(module_);
+  }
+
+  bool Load(std::string& error) {
+    // bcrypt.dll is not a KnownDLL: a bare name would be searched beside the
+    // program first, where a downloaded setup may have company.
+    const std::string path = SystemDir(true) + "bcrypt.dll";
+    module_ = LoadSystemLibrary(path);
+    if (!module_) {
+      error = "cannot load " + path;
+      return false;
+    }
+    return Bind(OpenAlgorithmProvider, "BCryptOpenAlgorithmProvider", error) &&
+           Bind(CloseAlgorithmProvider, "BCryptCloseAlgorithmProvider", error) &&
+           Bind(GetProperty, "BCryptGetProperty", error) &&
+           Bind(CreateHash, "BCryptCreateHash", error) && Bind(HashData, "BCryptHashData", error) &&
+           Bind(FinishHash, "BCryptFinishHash", error) &&
+           Bind(DestroyHash, "BCryptDestroyHash", error) &&
+           Bind(ImportKeyPair, "BCryptImportKeyPair", error) &&
+           Bind(DestroyKey, "BCryptDestroyKey", error) &&
+           Bind(VerifySignature, "BCryptVerifySignature", error);
+  }
+
+ private:
+  template <typename F>
+  bool Bind(F& fn, const char* name, std::string& error) {
+    fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    if (!fn) error = std::string("bcrypt.dll has no ") + name;
+    return fn != nullptr;
+  }
+
+  HMODULE module_ = nullptr;
+};
+
+// One CNG handle (algorithm provider, hash or key: all are pointers) and how
+// it is let go; released on destruction, on every path.
+class TCngHandle {
+ public:
+  typedef void (*TRelease)(const TCng& cng, void* handle);
+  TCngHandle(const TCng& cng, TRelease release) : cng_(cng), release_(release) {}
+  TCngHandle(const TCngHandle&) = delete;
+  TCngHandle& operator=(const TCngHandle&) = delete;
+  ~TCngHandle() {
+    if (h_) release_(cng_, h_);
+  }
+  // For the call that makes the handle. A failed call may leave garbage
+  // there: Check forgets it.
+  void** Out() { return &h_; }
+  void* Get() const { return h_; }
+  bool Check(NTSTATUS status, const char* what, std::string& error) {
+    if (status == 0) return true;
+    h_ = nullptr;
+    error = StatusText(what, status);
+    return false;
+  }
+
+ private:
+  const TCng& cng_;
+  TRelease release_;
+  void* h_ = nullptr;
+};
+
+void CloseAlgorithm(const TCng& cng, void* h) { cng.CloseAlgorithmProvider(h, 0); }
+void DestroyHash(const TCng& cng, void* h) { cng.DestroyHash(h); }
+void DestroyKey(const TCng& cng, void* h) { cng.DestroyKey(h); }
+
+bool OpenAlgorithm(const TCng& cng, LPCWSTR algorithm, TCngHandle& alg, std::string& error) {
+  return alg.Check(cng.OpenAlgorithmProvider(alg.Out(), algorithm, nullptr, 0),
+                   "BCryptOpenAlgorithmProvider", error);
+}
+
+class TCngCrypto : public TSignatureCrypto {
+ public:
+  bool Sha256(const TByteSource& data, TDigest& out, std::string& error) override {
+    TCng cng;
+    if (!cng.Load(error)) return false;
+    TCngHandle alg(cng, CloseAlgorithm);
+    if (!OpenAlgorithm(cng, BCRYPT_SHA256_ALGORITHM, alg, error)) return false;
+    // The hash object's memory is ours to give (older systems take no null
+    // there); declared before the hash, so it outlives it.
+    DWORD objectSize = 0, got = 0;
+    NTSTATUS st = cng.GetProperty(alg.Get(), BCRYPT_OBJECT_LENGTH,
+                                  reinterpret_cast<PUCHAR>(&objectSize), sizeof objectSize, &got, 0);
+    if (st != 0 || objectSize == 0 || objectSize > (1u << 20)) {
+      error = StatusText("BCryptGetProperty", st);
+      return false;
+    }
+    std::vector<UCHAR> object(objectSize);
+    TCngHandle hash(cng, DestroyHash);
+    if (!hash.Check(cng.CreateHash(alg.Get(), hash.Out(), object.data(), objectSize, nullptr, 0, 0),
+                    "BCryptCreateHash", error))
+      return false;
+    std::vector<UCHAR> buf(64 * 1024);
+    const uint64_t size = data.Size();
+    for (uint64_t at = 0; at < size;) {
+      size_t want = size - at < buf.size() ? size_t(size - at) : buf.size();
+      size_t n = data.ReadAt(at, buf.data(), want);
+      if (n == 0) {
+        error = "read error at byte " + UIntText(at) + " of " + UIntText(size);
+        return false;
+      }
+      st = cng.HashData(hash.Get(), buf.data(), ULONG(n), 0);
+      if (st != 0) {
+        error = StatusText("BCryptHashData", st);
+        return false;
+      }
+      at += n;
+    }
+    st = cng.FinishHash(hash.Get(), out.data(), ULONG(out.size()), 0);
+    if (st != 0) error = StatusText("BCryptFinishHash", st);
+    return st == 0;
+  }
+
+  TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,
+                           const TSignatureValue& signature, std::string& error) override {
+    TCng cng;
+    if (!cng.Load(error)) return TVerifyResult::Failed;
+    TCngHandle alg(cng, CloseAlgorithm);
+    if (!OpenAlgorithm(cng, BCRYPT_ECDSA_P256_ALGORITHM, alg, error)) return TVerifyResult::Failed;
+    // An ECC public blob: magic, the size of one coordinate, then X and Y.
+    UCHAR blob[sizeof(BCRYPT_ECCKEY_BLOB) + kPublicKeySize];
+    BCRYPT_ECCKEY_BLOB head;
+    head.dwMagic = BCRYPT_ECDSA_PUBLIC_P256_MAGIC;
+    head.cbKey = kPublicKeySize / 2;
+    memcpy(blob, &head, sizeof head);
+    memcpy(blob + sizeof head, key.data(), kPublicKeySize);
+    TCngHandle k(cng, DestroyKey);
+    if (!k.Check(cng.ImportKeyPair(alg.Get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, k.Out(), blob,
+                                   sizeof blob, 0),
+                 "BCryptImportKeyPair", error))
+      return TVerifyResult::Failed;
+    TDigest d = digest;
+    TSignatureValue s = signature;
+    NTSTATUS st = cng.VerifySignature(k.Get(), nullptr, d.data(), ULONG(d.size()), s.data(),
+                                      ULONG(s.size()), 0);
+    if (st == 0) return TVerifyResult::Valid;
+    if (st == kStatusInvalidSignature) return TVerifyResult::Invalid;
+    // Anything else (r or s out of range, for one) is no valid signature
+    // either, but say what the system said.
+    error = StatusText("BCryptVerifySignature", st);
+    return TVerifyResult::Invalid;
+  }
+};
+
+}  // namespace
+
+TSignatureCrypto& SystemSignatureCrypto() {
+  static TCngCrypto crypto;
+  return crypto;
+}

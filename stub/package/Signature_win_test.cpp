@@ -1,0 +1,90 @@
+// The signature checks through the system's CNG under Wine: the same table
+// of cases the native test runs over OpenSSL, on a fixture that the host's
+// pack signed at build time; hashing of files read in pieces; and the probe
+// program of this tree (the i686 smoke set starts the i686 one).
+#include "Signature.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Driver.h"
+#include "SignatureCases.h"
+
+namespace {
+
+// Made by the build in the test's working folder (Signature.cmake).
+const char kFixtureDir[] = "signature-fixtures";
+
+TEST(SignatureCng, EachCaseGivesItsVerdict) {
+  TSignatureFixture f;
+  std::string error;
+  ASSERT_TRUE(LoadSignatureFixture(kFixtureDir, f, error)) << error;
+  for (size_t i = 0; i < kSignatureCaseCount; ++i) {
+    const TSignatureCase& c = kSignatureCases[i];
+    TTrustResult r = RunSignatureCase(SystemSignatureCrypto(), f, c);
+    EXPECT_EQ(r.Check, c.Expected) << c.Name << ": " << r.Text();
+  }
+}
+
+TEST(SignatureCng, Sha256OfTextsAndFiles) {
+  struct Case {
+    std::string bytes;
+    const char* digest;
+  } cases[] = {
+      {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+      {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+      {std::string(), "8F9D1BF454D63CD9FC6EDBE8F3F2331CC1F9B195C7EC90533717BF243AE966C7"},
+  };
+  // Longer than one piece of the hash loop.
+  for (int i = 0; i < 200000; ++i) cases[2].bytes += char((i * 31 + 7) & 0xFF);
+  const std::wstring dir = kv::ScratchDir(L"sha256");
+  for (const Case& c : cases) {
+    TDigest d;
+    std::string error;
+    ASSERT_TRUE(SystemSignatureCrypto().Sha256(TMemorySource(c.bytes), d, error)) << error;
+    EXPECT_EQ(HexText(d), c.digest) << c.bytes.size();
+    // The same through a file, as a downloaded setup is checked.
+    const std::wstring path = dir + L"\\f.bin";
+    ASSERT_TRUE(kv::WriteFileText(path, c.bytes));
+    TFileSource file;
+    ASSERT_TRUE(file.Open(kv::Narrow(path)));
+    ASSERT_TRUE(SystemSignatureCrypto().Sha256(file, d, error)) << error;
+    EXPECT_EQ(HexText(d), c.digest) << c.bytes.size();
+  }
+}
+
+TEST(SignatureCng, PointsOffTheCurveAreNoKey) {
+  TSignatureFixture f;
+  std::string error;
+  ASSERT_TRUE(LoadSignatureFixture(kFixtureDir, f, error)) << error;
+  // X and Y all ones: not a point of P-256, so the system refuses the key;
+  // the check says it could not be made, it never says yes.
+  TTrustResult r = CheckSignature(SystemSignatureCrypto(), std::string(128, 'F'), f.Info,
+                                  &f.Signature);
+  EXPECT_FALSE(r.Ok()) << r.Text();
+}
+
+// The probe of the tree under test (KV_BIN): in the x86_64 tree the one built
+// beside this test, in the i686 smoke set the i686 one.
+TEST(SignatureProbe, RunsTheTableThroughThisBuildsCng) {
+  wchar_t fixture[MAX_PATH];
+  ASSERT_NE(GetFullPathNameW(L"signature-fixtures", MAX_PATH, fixture, nullptr), 0u);
+  const std::wstring result = kv::ScratchDir(L"signature-probe") + L"\\result.txt";
+  kv::Process probe;
+  ASSERT_TRUE(probe.Start(kv::BinPath(L"signature_probe.exe"),
+                          L"\"" + std::wstring(fixture) + L"\" \"" + result + L"\""));
+  DWORD code = 1000;
+  ASSERT_TRUE(probe.WaitExit(60000, &code));
+  const std::string text = kv::ReadFileText(result);
+  EXPECT_EQ(code, 0u) << text;
+  for (size_t i = 0; i < kSignatureCaseCount; ++i)
+    EXPECT_NE(text.find(std::string(kSignatureCases[i].Name) + ": "), std::string::npos) << text;
+  EXPECT_NE(text.find("good: OK -> OK"), std::string::npos) << text;
+  EXPECT_NE(text.find("tampered signature: the signature does not match the publisher key -> "
+                      "the signature does not match the publisher key"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
