@@ -148,6 +148,17 @@ endfunction()
 # The x86_64 tree's location, for the i686 smoke set.
 set(KV_WIN64_DIR "${CMAKE_SOURCE_DIR}/build/win64" CACHE PATH "x86_64 build tree")
 
+# The host package builder (the native tree's bin/pack): the Windows trees
+# append packages with it (setup-kolvar.exe, the setup scenarios' fixtures).
+# Built by the native tree, so only its path is known at configure time.
+if(KV_WIN)
+  set(KV_PACK "" CACHE FILEPATH "the host package builder (native tree's bin/pack)")
+  if(NOT KV_PACK)
+    message(FATAL_ERROR "KV_PACK is not set: configure the Windows trees through the Makefile, "
+                        "or pass -DKV_PACK=<native tree>/bin/pack")
+  endif()
+endif()
+
 # kv_windows_program(target): common settings of a Windows GUI deliverable.
 function(kv_windows_program target)
   target_link_libraries(${target} PRIVATE kv_warnings kv_release)

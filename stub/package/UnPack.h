@@ -3,8 +3,8 @@
 //
 // The walk itself is portable; everything it does to the world goes through
 // a TExtractHost, so the record and part logic is tested in memory and the
-// Win32 host (UnPack_win.cpp) only forwards to the file, message-box and
-// trace helpers.
+// Win32 host (the setup layer's ExtractHost.h) only forwards to the file,
+// message-box and trace helpers.
 #pragma once
 
 #include <cstdint>
@@ -77,10 +77,3 @@ bool IsSafeRecordName(const std::string& name);
 
 // Forgets the process-wide count of failed writes (tests only).
 void ResetExtractFailures();
-
-// The Win32 host: real files, message boxes, trace lines, and the main
-// window's progress display.
-TExtractHost& SystemExtractHost();
-// Where the Win32 host sends progress: reset with the number of files, then
-// one step per file (the main window's bars during a setup run).
-void SetExtractProgress(void (*reset)(int64_t total), void (*step)());

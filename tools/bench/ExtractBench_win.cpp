@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ExtractHost.h"
 #include "UnPack.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // waits, trace lines, and the progress display of whoever runs it.
 #include <windows.h>
 
+#include "ExtractHost.h"
 #include "Files.h"
 #include "UnPack.h"
 #include "Utils.h"

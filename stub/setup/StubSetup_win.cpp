@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "AgentSettings.h"
+#include "ExtractHost.h"
 #include "Files.h"
 #include "ErrorPage.h"
 #include "GFileInfo.h"
