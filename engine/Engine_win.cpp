@@ -1,286 +1,268 @@
 // Reference setup engine. The setup stub extracts a package into a temporary
 // folder and starts this program from there; it installs the other files of
-// that folder into the product's folder.
+// that folder for the current user. The same program, left in the installed
+// folder as its uninstaller, removes the installation again.
 //
 // Contract with the stub:
 //   /TH_ID=<token>  the dialog window's class is ".SDialog_Class_Name." + token,
 //                   and the global atom "AutoUpdateAtomTokenByZorvan" + token is
 //                   deleted when, and only when, the installation completed;
-//   exit code       0 installed, 1 cancelled by the user, 2 failed.
-// Own switches: /hide (silent, default or /DIR= folder), /DIR=<folder>,
-// /AutoUpdateProg (install into the folder remembered by the last install).
+//   exit code       0 done, 1 cancelled by the user, 2 failed.
+// Own switches: see EngineArgs.h and docs/engine.md.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <string>
 #include <vector>
 
+#include "Dialog.h"
+#include "EngineArgs.h"
+#include "EngineShell.h"
+#include "Files.h"
+#include "Install.h"
+#include "InstallRecord.h"
 #include "InstallScript.h"
+#include "Programs.h"
+#include "SLangId.h"
+#include "Uninstall.h"
+#include "Utils.h"
 
 namespace {
 
-const wchar_t kScriptName[] = L"install.script";
+using namespace engine;
+
 const wchar_t kAtomPrefix[] = L"AutoUpdateAtomTokenByZorvan";
 const wchar_t kDialogPrefix[] = L".SDialog_Class_Name.";
 
-enum ExitCode { kInstalled = 0, kCancelled = 1, kFailed = 2 };
-enum ControlId { kFolderEdit = 101, kInstallButton = 102, kCancelButton = 103, kStatus = 104 };
+enum ExitCode { kDone = 0, kCancelled = 1, kFailed = 2 };
 
-struct Engine {
-  engine::InstallScript script;
-  engine::EngineArgs args;
-  std::wstring sourceDir;
-  std::wstring engineName;
-  std::wstring target;
-  HWND dialog = nullptr;
-  int result = kCancelled;
+struct Run {
+  HINSTANCE instance = nullptr;
+  EngineArgs args;
+  std::wstring sourceDir, engineName;
+  bool hasScript = false, scriptOk = false;
+  InstallScript script;
+  std::wstring userLanguage;
+  bool deleteSelf = false;  // the installed uninstaller removes its own file after the end
+
+  bool Quiet() const { return args.hide || args.update; }
+  std::wstring DialogClass() const { return kDialogPrefix + args.token; }
+  void Completed() const {
+    ATOM atom = GlobalFindAtomW((kAtomPrefix + args.token).c_str());
+    if (atom) GlobalDeleteAtom(atom);
+  }
 };
 
-Engine* g_engine = nullptr;
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-std::wstring ModulePath() {
-  std::wstring buf(MAX_PATH, L'\0');
+std::wstring Joined(const std::vector<std::wstring>& names) {
+  std::wstring out;
+  for (const auto& n : names) out += (out.empty() ? L"" : L", ") + n;
+  return out;
+}
+
+// The folder to offer or use: an update goes where the last install went;
+// otherwise /DIR=, else the folder of an earlier install of this product
+// (while it still holds its record), else the user's programs folder.
+std::wstring TargetFolder(const Run& run) {
+  const InstallScript& s = run.script;
+  std::wstring remembered = RememberedFolder(s.registryKey);
+  if (run.args.update && !remembered.empty()) return remembered;
+  if (!run.args.dir.empty()) return run.args.dir;
+  InstallRecord earlier;
+  if (!remembered.empty() && ReadRecord(remembered, s.folder, earlier)) return remembered;
+  std::wstring programs = UserProgramsFolder();
+  return programs.empty() ? L"" : programs + L"\\" + s.folder;
+}
+
+bool InstallInto(Run& run, TEngineDialog& dialog, const TTexts& texts, const std::wstring& target,
+                 std::wstring& error) {
+  InstallRequest request;
+  request.script = &run.script;
+  request.sourceDir = run.sourceDir;
+  request.engineName = run.engineName;
+  request.target = target;
+  request.update = run.args.update;
+  request.status = [&](const wchar_t* key, const std::wstring& file) {
+    dialog.SetStatus(texts.Get(key, file));
+  };
+  return Install(request, error);
+}
+
+int RunInstall(Run& run) {
+  if (!run.scriptOk) {
+    if (!run.Quiet())
+      MessageBoxW(nullptr, L"The install script is missing or damaged.", L"Setup",
+                  MB_OK | MB_ICONERROR);
+    return kFailed;
+  }
+  TTexts texts(run.script.languages, run.userLanguage);
+  texts.product = run.script.product;
+  std::wstring target = TargetFolder(run);
+
+  // The window exists in silent runs too: the stub waits for its class.
+  TEngineDialog dialog;
+  if (!dialog.Create(run.instance, run.DialogClass(), &texts, texts.Get(L"Caption"),
+                     run.script.folder))
+    return kFailed;
+  if (run.Quiet()) {
+    std::wstring error;
+    if (target.empty() || !InstallInto(run, dialog, texts, target, error)) return kFailed;
+    run.Completed();
+    return kDone;
+  }
+
+  int result = kCancelled;
+  dialog.ShowInstallPage(target);
   for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, &buf[0], (DWORD)buf.size());
-    if (n < buf.size()) {
-      buf.resize(n);
-      return buf;
+    if (dialog.Wait() != TEngineDialog::kInstall) break;
+    target = dialog.Folder();
+    texts.folder = target;
+    if (!IsAbsoluteFolder(target)) {
+      dialog.ErrorBox(texts.Get(L"NoFolder"));
+      continue;
     }
-    buf.resize(buf.size() * 2);
+    dialog.SetBusy(true);
+    std::wstring error;
+    if (!InstallInto(run, dialog, texts, target, error)) {
+      // The user may choose another folder, or give up.
+      texts.error = error;
+      dialog.ErrorBox(texts.Get(L"InstallFailed"));
+      dialog.ShowInstallPage(target);
+      result = kFailed;
+      continue;
+    }
+    run.Completed();
+    result = kDone;
+    texts.folder = FullPath(target);
+    std::wstring program = texts.folder + L"\\" + run.script.program;
+    dialog.ShowFinishPage(texts.Get(L"Installed"),
+                          FileExists(program) ? texts.Get(L"StartNow") : L"");
+    if (dialog.Wait() == TEngineDialog::kFinish && dialog.Checked(kStartCheck))
+      StartProgram(program);
+    break;
   }
+  return result;
 }
 
-std::wstring Folder(int csidl) {
-  wchar_t path[MAX_PATH] = L"";
-  if (SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) return L"";
-  return path;
+// Which folder to remove: the installed uninstaller's own; otherwise (the
+// engine run from a setup with /uninstall) /DIR= or the remembered folder.
+std::wstring FolderToRemove(const Run& run, bool& runningFromFolder) {
+  InstallRecord own;
+  runningFromFolder = !run.hasScript && ReadRecord(run.sourceDir, L"", own);
+  if (runningFromFolder) return run.sourceDir;
+  if (!run.args.dir.empty()) return FullPath(run.args.dir);
+  return run.scriptOk ? RememberedFolder(run.script.registryKey) : L"";
 }
 
-bool ReadFileBytes(const std::wstring& path, std::string& out) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(f, &size) && size.QuadPart < (1 << 20);
-  if (ok) {
-    out.resize((size_t)size.QuadPart);
-    DWORD got = 0;
-    ok = out.empty() || (ReadFile(f, &out[0], (DWORD)out.size(), &got, nullptr) && got == out.size());
+int RunUninstall(Run& run) {
+  bool runningFromFolder = false;
+  std::wstring folder = FolderToRemove(run, runningFromFolder);
+  InstallRecord record;
+  // From a setup, the folder must hold this product's record; the installed
+  // uninstaller reads the record beside itself.
+  std::wstring id = run.scriptOk ? run.script.folder : L"";
+  if (folder.empty() || !ReadRecord(folder, id, record)) {
+    if (!run.Quiet()) {
+      TTexts texts(run.scriptOk ? run.script.languages : std::vector<LanguageEntry>{},
+                   run.userLanguage);
+      texts.product = run.scriptOk ? run.script.product : L"";
+      texts.folder = folder;
+      MessageBoxW(nullptr, texts.Get(L"NotInstalled").c_str(),
+                  texts.Get(L"UninstallCaption").c_str(), MB_OK | MB_ICONERROR);
+    }
+    return kFailed;
   }
-  CloseHandle(f);
-  return ok;
-}
+  TTexts texts(record.languages, run.userLanguage);
+  texts.product = record.product;
+  texts.folder = folder;
 
-std::vector<std::wstring> ListFiles(const std::wstring& dir) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  return names;
-}
-
-std::wstring RememberedFolder(const engine::InstallScript& s) {
-  if (s.registryKey.empty()) return L"";
-  wchar_t buf[MAX_PATH] = L"";
-  DWORD size = sizeof buf;
-  if (RegGetValueW(HKEY_CURRENT_USER, s.registryKey.c_str(), L"InstallDir", RRF_RT_REG_SZ, nullptr,
-                   buf, &size) != ERROR_SUCCESS)
-    return L"";
-  return buf;
-}
-
-void RememberFolder(const engine::InstallScript& s, const std::wstring& folder) {
-  if (s.registryKey.empty()) return;
-  HKEY key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, s.registryKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  RegSetValueExW(key, L"InstallDir", 0, REG_SZ, (const BYTE*)folder.c_str(),
-                 (DWORD)((folder.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
-}
-
-bool CreateShortcut(const std::wstring& link, const std::wstring& target, const std::wstring& dir) {
-  IShellLinkW* shell = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              (void**)&shell)))
-    return false;
-  shell->SetPath(target.c_str());
-  shell->SetWorkingDirectory(dir.c_str());
-  IPersistFile* file = nullptr;
-  bool ok = SUCCEEDED(shell->QueryInterface(IID_IPersistFile, (void**)&file));
-  if (ok) {
-    ok = SUCCEEDED(file->Save(link.c_str(), TRUE));
-    file->Release();
+  TEngineDialog dialog;
+  if (!dialog.Create(run.instance, run.DialogClass(), &texts, texts.Get(L"UninstallCaption"),
+                     record.id))
+    return kFailed;
+  bool removeSettings = run.args.removeSettings;
+  if (!run.Quiet()) {
+    std::vector<std::wstring> kept = ExistingKeptFiles(folder, record);
+    dialog.ShowUninstallPage(texts.Get(L"UninstallAsk"),
+                             kept.empty() ? L"" : texts.Get(L"RemoveSettings", Joined(kept)));
+    if (dialog.Wait() != TEngineDialog::kRemove) return kCancelled;
+    removeSettings = dialog.Checked(kSettingsCheck);
+    dialog.SetBusy(true);
   }
-  shell->Release();
-  return ok;
-}
 
-void SetStatus(const std::wstring& text) {
-  if (g_engine->dialog) SetDlgItemTextW(g_engine->dialog, kStatus, text.c_str());
-}
-
-// Copies the files and records the installation. The completion atom goes
-// only after everything else succeeded.
-bool Install(Engine& e) {
-  std::wstring target = e.target;
-  while (target.size() > 3 && (target.back() == L'\\' || target.back() == L'/')) target.pop_back();
-  if (target.empty()) return false;
-  int made = SHCreateDirectoryExW(nullptr, target.c_str(), nullptr);
-  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
-    return false;
-  auto files = engine::FilesToInstall(ListFiles(e.sourceDir), e.engineName, kScriptName);
-  for (const auto& name : files) {
-    SetStatus(L"Copying " + name);
-    if (!CopyFileW((e.sourceDir + L"\\" + name).c_str(), (target + L"\\" + name).c_str(), FALSE))
-      return false;
+  UninstallRequest request;
+  request.folder = folder;
+  request.record = &record;
+  request.removeSettings = removeSettings;
+  request.runningFromFolder = runningFromFolder;
+  request.status = [&](const wchar_t* key, const std::wstring& file) {
+    dialog.SetStatus(texts.Get(key, file));
+  };
+  UninstallResult result = Uninstall(request);
+  if (!result.complete) {
+    texts.error = result.error;
+    if (!run.Quiet()) dialog.ErrorBox(texts.Get(L"RemoveFailed"));
+    return kFailed;
   }
-  RememberFolder(e.script, target);
-  if (!e.script.shortcut.empty()) {
-    std::wstring programs = Folder(CSIDL_PROGRAMS);
-    if (!programs.empty())
-      CreateShortcut(programs + L"\\" + e.script.shortcut + L".lnk",
-                     target + L"\\" + e.script.program, target);
+  run.Completed();
+  run.deleteSelf = runningFromFolder;
+  if (!run.Quiet()) {
+    std::wstring text = texts.Get(L"Removed");
+    if (result.settingsKept) text += L"\r\n\r\n" + texts.Get(L"SettingsKept");
+    dialog.ShowFinishPage(text, L"");
+    dialog.Wait();
   }
-  ATOM atom = GlobalFindAtomW((kAtomPrefix + e.args.token).c_str());
-  if (atom) GlobalDeleteAtom(atom);
-  return true;
+  return kDone;
 }
 
-void Finish(HWND wnd, int code) {
-  g_engine->result = code;
-  DestroyWindow(wnd);
+// The installed uninstaller cannot delete its own running file: the stub's
+// self-delete batch removes it once this process has ended, then the folder
+// when nothing else is left in it. The batch names files in the system code
+// page; a path that page cannot hold would make it delete nothing and
+// retry for ever, so such a path keeps the uninstaller instead.
+void ScheduleOwnRemoval() {
+  std::string ansi = ExePath(false);
+  int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), (int)ansi.size(), nullptr, 0);
+  std::wstring back(n, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), (int)ansi.size(), &back[0], n);
+  if (n > 0 && back == ModulePath()) ScheduleSelfDelete(true);
 }
 
-LRESULT CALLBACK DialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_COMMAND:
-      if (LOWORD(wp) == kInstallButton) {
-        wchar_t buf[MAX_PATH] = L"";
-        GetDlgItemTextW(wnd, kFolderEdit, buf, MAX_PATH);
-        g_engine->target = buf;
-        EnableWindow(GetDlgItem(wnd, kInstallButton), FALSE);
-        Finish(wnd, Install(*g_engine) ? kInstalled : kFailed);
-      } else if (LOWORD(wp) == kCancelButton) {
-        Finish(wnd, kCancelled);
-      }
-      return 0;
-    case WM_CLOSE:
-      Finish(wnd, kCancelled);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcW(wnd, msg, wp, lp);
-}
-
-HWND MakeControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y,
-                 int w, int h, int id, HFONT font) {
-  HWND c = CreateWindowExW(cls == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, cls, text,
-                           WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                           (HMENU)(INT_PTR)id, nullptr, nullptr);
-  SendMessageW(c, WM_SETFONT, (WPARAM)font, TRUE);
-  return c;
-}
-
-HWND CreateDialogWindow(Engine& e, HINSTANCE inst) {
-  std::wstring cls = kDialogPrefix + e.args.token;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DialogProc;
-  wc.hInstance = inst;
-  wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-  wc.lpszClassName = cls.c_str();
-  if (!RegisterClassW(&wc)) return nullptr;
-  DWORD style = WS_CAPTION | WS_SYSMENU;
-  RECT r{0, 0, 420, 150};
-  AdjustWindowRect(&r, style, FALSE);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  RECT work;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  HWND wnd = CreateWindowExW(0, cls.c_str(), (e.script.product + L" Setup").c_str(), style,
-                             work.left + (work.right - work.left - w) / 2,
-                             work.top + (work.bottom - work.top - h) / 2, w, h, nullptr, nullptr,
-                             inst, nullptr);
-  if (!wnd) return nullptr;
-  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-  MakeControl(wnd, L"STATIC", (L"Install " + e.script.product + L" into:").c_str(), 0, 12, 12, 396,
-              18, 0, font);
-  MakeControl(wnd, L"EDIT", e.target.c_str(), ES_AUTOHSCROLL | WS_TABSTOP, 12, 34, 396, 22,
-              kFolderEdit, font);
-  MakeControl(wnd, L"STATIC", L"", 0, 12, 66, 396, 18, kStatus, font);
-  MakeControl(wnd, L"BUTTON", L"&Install", BS_DEFPUSHBUTTON | WS_TABSTOP, 236, 112, 80, 26,
-              kInstallButton, font);
-  MakeControl(wnd, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 328, 112, 80, 26,
-              kCancelButton, font);
-  return wnd;
-}
-
-int Run(HINSTANCE inst) {
-  Engine e;
-  g_engine = &e;
+int Main(HINSTANCE instance) {
+  Run run;
+  run.instance = instance;
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::wstring> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   LocalFree(argv);
-  e.args = engine::ParseEngineArgs(args);
+  run.args = ParseEngineArgs(args);
 
   std::wstring self = ModulePath();
-  size_t slash = self.find_last_of(L'\\');
-  e.sourceDir = self.substr(0, slash);
-  e.engineName = self.substr(slash + 1);
+  run.sourceDir = FolderOf(self);
+  run.engineName = self.substr(self.find_last_of(L'\\') + 1);
+  run.userLanguage = Widen(UserLanguageName());
 
   std::string text, error;
-  if (!ReadFileBytes(e.sourceDir + L"\\" + kScriptName, text) ||
-      !engine::ParseInstallScript(text, e.script, error)) {
-    if (!e.args.hide)
-      MessageBoxW(nullptr, L"The install script is missing or damaged.", L"Setup",
-                  MB_OK | MB_ICONERROR);
-    return kFailed;
-  }
+  run.hasScript = ReadFileBytes(run.sourceDir + L"\\" + kScriptName, text, 1 << 20);
+  run.scriptOk = run.hasScript && ParseInstallScript(text, run.script, error);
 
-  if (e.args.update) e.target = RememberedFolder(e.script);
-  if (e.target.empty()) e.target = e.args.dir;
-  if (e.target.empty()) {
-    std::wstring programFiles = Folder(CSIDL_PROGRAM_FILES);
-    if (programFiles.empty()) return kFailed;
-    e.target = programFiles + L"\\" + e.script.folder;
-  }
-
-  // The window exists in silent runs too: the stub waits for its class.
-  e.dialog = CreateDialogWindow(e, inst);
-  if (!e.dialog) return kFailed;
-  if (e.args.hide || e.args.update) {
-    Finish(e.dialog, Install(e) ? kInstalled : kFailed);
-  } else {
-    ShowWindow(e.dialog, SW_SHOWNORMAL);
-    SetFocus(GetDlgItem(e.dialog, kInstallButton));
-  }
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageW(e.dialog, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  return e.result;
+  // The uninstaller in an installed folder has a record beside it and no
+  // script: started without switches (from the folder), it uninstalls too.
+  bool uninstall = run.args.uninstall ||
+                   (!run.hasScript && FileExists(run.sourceDir + L"\\" + kRecordName));
+  int code = uninstall ? RunUninstall(run) : RunInstall(run);
+  if (run.deleteSelf) ScheduleOwnRemoval();
+  return code;
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   CoInitialize(nullptr);
-  int code = Run(inst);
+  int code = Main(instance);
   CoUninitialize();
   return code;
 }

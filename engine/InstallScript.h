@@ -1,18 +1,32 @@
 // The reference setup engine's install script: a small UTF-8 text carried in
-// the package beside Engine.exe, one "key=value" per line.
+// the package beside Engine.exe (the text form of ScriptText.h).
 //
-//   Product=Кольвар            shown in the engine's dialog
-//   Program=kolvar.exe         the installed program (target of the shortcut)
-//   Folder=Kolvar              default folder under the user's program files
+//   Product=Кольвар            shown in the engine's windows and the list of
+//                              installed programs
+//   Program=kolvar.exe         the installed program (shortcut target, started
+//                              after a visible install, ended before removal)
+//   Folder=Kolvar              default folder under the user's programs
+//                              folder; also the name of the uninstall entry
 //   Shortcut=Кольвар           Start-menu shortcut name (empty: none)
 //   RegistryKey=Software\Kolvar  HKEY_CURRENT_USER key that remembers the folder
+//   Publisher=Kolvar           shown in the list of installed programs
+//   Version=3.1.1.2015         same
+//   Keep=example.ini           a file the user changes: installed only where
+//                              it is missing, kept by the uninstaller unless
+//                              asked (the key may repeat)
+//   Agent=update.exe           the update agent's file name in the folder:
+//                              ended before removal, as is its transient copy
+//   [Russian]                  texts of one language (EngineTexts.h)
+//   Caption=...
 //
-// Blank lines and lines starting with "#" or ";" are ignored; keys are matched
-// without regard to case; a UTF-8 byte-order mark is skipped.
+// Keys are matched without regard to case.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "EngineTexts.h"
+#include "ScriptText.h"
 
 namespace engine {
 
@@ -22,34 +36,35 @@ struct InstallScript {
   std::wstring folder;
   std::wstring shortcut;
   std::wstring registryKey;
+  std::wstring publisher;
+  std::wstring version;
+  std::vector<std::wstring> keep;
+  std::wstring agent;
+  std::vector<LanguageEntry> languages;
 };
 
-// Parses the script text. False, with `error` saying why, when a line is not
-// "key=value", a key is unknown, or Program or Folder is missing or is not a
-// plain name (a value that could point outside the target folder is refused).
+// Parses the script text. False, with `error` saying why, when the text is
+// not in the script form, a key is unknown, or Program or Folder is missing
+// or is not a plain name (a value that could point outside the target folder
+// is refused, as are Shortcut, Keep and Agent values that are not plain
+// names).
 bool ParseInstallScript(const std::string& utf8, InstallScript& out, std::string& error);
 
-// True for a single path component that cannot leave its folder: not empty,
-// no "\", "/" or ":", not "." or "..".
-bool IsPlainName(const std::wstring& name);
+// Reads the language sections of script lines into `out`; false with
+// `error` for a key that is neither a text nor a font key.
+bool ReadLanguages(const std::vector<ScriptLine>& lines, std::vector<LanguageEntry>& out,
+                   std::string& error);
+
+// Fixed names in the installed folder: the uninstaller (a copy of the
+// engine) and the uninstall record.
+extern const wchar_t kUninstallerName[];  // "uninstall.exe"
+extern const wchar_t kRecordName[];       // "uninstall.dat"
+extern const wchar_t kScriptName[];       // "install.script"
 
 // The files of the extraction folder that the engine installs: every name
-// except the engine itself and the script, compared without regard to case.
+// except the engine itself, the script and the two fixed names above,
+// compared without regard to case; names that are not plain are skipped.
 std::vector<std::wstring> FilesToInstall(const std::vector<std::wstring>& folderFiles,
-                                         const std::wstring& engineName,
-                                         const std::wstring& scriptName);
-
-// The engine's command line, as the stub and the user give it.
-struct EngineArgs {
-  std::wstring token;      // "/TH_ID=" value
-  std::wstring dir;        // "/DIR=" value: target folder for a silent install
-  std::wstring originExe;  // "/OriginExe=" value (quotes removed)
-  bool hide = false;       // "/hide"
-  bool update = false;     // "/AutoUpdateProg"
-};
-
-// Reads the switches from already split arguments (argv without the program);
-// switch names are matched without regard to case, unknown ones are ignored.
-EngineArgs ParseEngineArgs(const std::vector<std::wstring>& args);
+                                         const std::wstring& engineName);
 
 }  // namespace engine

@@ -155,6 +155,34 @@ bool WriteFileText(const std::wstring& path, const std::string& bytes) {
   return CloseHandle(f) && ok;
 }
 
+bool WaitPathGone(const std::wstring& path, DWORD limitMs) {
+  return WaitFor(limitMs, [&] { return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
+std::wstring UserRegText(const std::wstring& key, const wchar_t* name) {
+  wchar_t buf[2048] = L"";
+  DWORD size = sizeof buf;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buf, &size) !=
+      ERROR_SUCCESS)
+    return L"<none>";
+  return buf;
+}
+
+DWORD UserRegNumber(const std::wstring& key, const wchar_t* name) {
+  DWORD value = 0xFFFFFFFF, size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value,
+                   &size) != ERROR_SUCCESS)
+    return 0xFFFFFFFF;
+  return value;
+}
+
+bool UserRegKeyExists(const std::wstring& key) {
+  HKEY h;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
 std::wstring ScratchDir(const std::wstring& name) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);

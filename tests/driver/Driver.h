@@ -30,6 +30,16 @@ std::string Narrow(const std::wstring& text);
 std::string ReadFileText(const std::wstring& path);
 bool WriteFileText(const std::wstring& path, const std::string& bytes);
 
+// Waits until nothing is left at `path` (a program's file may go a moment
+// after the program ended); true when it is gone.
+bool WaitPathGone(const std::wstring& path, DWORD limitMs);
+
+// Values under HKEY_CURRENT_USER as the tests check them: a text ("<none>"
+// when absent), a number (0xFFFFFFFF when absent), whether a key exists.
+std::wstring UserRegText(const std::wstring& key, const wchar_t* name);
+DWORD UserRegNumber(const std::wstring& key, const wchar_t* name);
+bool UserRegKeyExists(const std::wstring& key);
+
 // A fresh, empty scratch folder under the Windows temporary folder.
 std::wstring ScratchDir(const std::wstring& name);
 bool CopyInto(const std::wstring& file, const std::wstring& folder);

@@ -355,26 +355,43 @@ TEST_F(SetupTest, WebInstallRefusesAForeignSetupAndAnErrorPage) {
   }
 }
 
-TEST(SetupKolvar, HiddenInstallThenTheCalculatorStarts) {
+// Install with /DIR=, run the calculator, and remove it again with the
+// quiet command of its uninstall entry while it runs, as a user's tool for
+// installed programs would.
+TEST(SetupKolvar, HiddenInstallRunAndQuietUninstall) {
+  const std::wstring entry = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kolvar";
   std::wstring setup = Stage(L"setup-kolvar.exe", L"setup-kolvar");
   std::wstring target = kv::ScratchDir(L"kolvar-installed") + L"\\Kolvar";
   EXPECT_EQ(RunToEnd(setup, L"/hide /DIR=" + target, true), 0u);
-  for (const wchar_t* f : {L"kolvar.exe", L"example.ini", L"help.chm"})
-    EXPECT_TRUE(Exists(target + L"\\" + f)) << f;
+  for (const wchar_t* f : {L"kolvar.exe", L"example.ini", L"help.chm", L"uninstall.exe"})
+    EXPECT_TRUE(Exists(target + L"\\" + f)) << Narrow(f);
   EXPECT_FALSE(Exists(target + L"\\Engine.exe"));
   EXPECT_FALSE(Exists(target + L"\\install.script"));
   wchar_t programs[MAX_PATH] = L"";
   SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, programs);
-  EXPECT_TRUE(Exists(std::wstring(programs) + L"\\Кольвар.lnk"))
-      << "no Start-menu shortcut";
+  const std::wstring link = std::wstring(programs) + L"\\Кольвар.lnk";
+  EXPECT_TRUE(Exists(link)) << "no Start-menu shortcut";
+  EXPECT_EQ(kv::UserRegText(entry, L"InstallLocation"), target);
   kv::Process calc;
   ASSERT_TRUE(calc.Start(target + L"\\kolvar.exe"));
   HWND main = kv::WaitWindow(L"TForm1", nullptr, calc.Id(), 60000);
   ASSERT_NE(main, nullptr) << "the installed calculator did not open";
-  kv::ClickId(main, ids::Form1::BitBtn3);
+
+  std::wstring quiet = kv::UserRegText(entry, L"QuietUninstallString");
+  ASSERT_EQ(quiet, L"\"" + target + L"\\uninstall.exe\" /uninstall /quiet");
+  kv::Process uninstall;
+  ASSERT_TRUE(uninstall.Start(target + L"\\uninstall.exe", L"/uninstall /quiet", TempPath()));
   DWORD code = 999;
-  EXPECT_TRUE(calc.WaitExit(30000, &code));
+  ASSERT_TRUE(uninstall.WaitExit(120000, &code));
   EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(calc.WaitExit(1000)) << "the calculator still runs";
+  EXPECT_TRUE(kv::WaitPathGone(target + L"\\uninstall.exe", 60000));
+  for (const wchar_t* f : {L"kolvar.exe", L"help.chm", L"uninstall.dat"})
+    EXPECT_FALSE(Exists(target + L"\\" + f)) << Narrow(f);
+  EXPECT_TRUE(Exists(target + L"\\example.ini")) << "the user's settings went";
+  EXPECT_FALSE(Exists(link));
+  EXPECT_FALSE(kv::UserRegKeyExists(entry));
+  EXPECT_EQ(kv::UserRegText(L"Software\\Kolvar", L"InstallDir"), L"<none>");
 }
 
 }  // namespace
