@@ -44,9 +44,13 @@ struct Run {
   bool hasScript = false, scriptOk = false;
   InstallScript script;
   std::wstring userLanguage;
+  bool startedHidden = false;
   bool deleteSelf = false;  // the installed uninstaller removes its own file after the end
 
-  bool Quiet() const { return args.hide || args.update; }
+  // The stub starts the engine hidden when the setup runs in the background
+  // (its hidden-setup option) without passing "/hide": a page shown in a
+  // hidden window would wait for a click nobody can give.
+  bool Quiet() const { return args.hide || args.update || startedHidden; }
   std::wstring DialogClass() const { return kDialogPrefix + args.token; }
   void Completed() const {
     ATOM atom = GlobalFindAtomW((kAtomPrefix + args.token).c_str());
@@ -239,6 +243,10 @@ int Main(HINSTANCE instance) {
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   LocalFree(argv);
   run.args = ParseEngineArgs(args);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  GetStartupInfoW(&si);
+  run.startedHidden = (si.dwFlags & STARTF_USESHOWWINDOW) && si.wShowWindow == SW_HIDE;
 
   std::wstring self = ModulePath();
   run.sourceDir = FolderOf(self);

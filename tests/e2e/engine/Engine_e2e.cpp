@@ -152,6 +152,30 @@ TEST(Engine, SilentInstallCopiesFilesAndRemovesTheAtom) {
   ForgetTestProduct();
 }
 
+// The stub runs a background setup by starting the engine hidden, without
+// "/hide": the engine must not wait for a click in a window nobody sees.
+TEST(Engine, StartedHiddenItInstallsWithoutAsking) {
+  ForgetTestProduct();
+  Staged s = Stage(L"eng-hidden");
+  std::wstring cmd = L"\"" + s.source + L"\\Engine.exe\" /TH_ID=_7005 /DIR=" + s.target;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             s.source.c_str(), &si, &pi));
+  CloseHandle(pi.hThread);
+  DWORD code = 99;
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0) << "it waits for a click";
+  GetExitCodeProcess(pi.hProcess, &code);
+  if (code == STILL_ACTIVE) TerminateProcess(pi.hProcess, 9);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(Exists(s.target + L"\\app.exe"));
+  ForgetTestProduct();
+}
+
 TEST(Engine, DialogInstallsIntoTheChosenFolder) {
   ForgetTestProduct();
   Staged s = Stage(L"eng-dialog");
