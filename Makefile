@@ -60,7 +60,10 @@ dist: build
 	@for f in kolvar.exe stub.exe Engine.exe setup-kolvar.exe; do cp $(WIN32)/bin/$$f $(DIST)/; done
 	@for f in example.ini help.chm; do [ -f $(WIN32)/bin/$$f ] && cp $(WIN32)/bin/$$f $(DIST)/ || true; done
 	@echo "release folder: $(DIST)"
-	@for f in $(DIST)/*.exe; do printf '  %-22s %8d bytes\n' "$$(basename $$f)" "$$(stat -c %s $$f)"; done
+	@for f in $(DIST)/*; do printf '  %-22s %8d bytes\n' "$$(basename $$f)" "$$(stat -c %s $$f)"; done
+	@cmake -DFILE=$(DIST)/stub.exe \
+	  -DBUDGET=$$(sed -n 's/^KV_STUB_SIZE_BUDGET:STRING=//p' $(WIN32)/CMakeCache.txt) \
+	  -P cmake/SizeBudget.cmake
 
 clean:
 	rm -rf $(NATIVE) $(WIN64) $(WIN32) $(DIST)

@@ -65,6 +65,21 @@ if(KV_WIN)
     INTERFACE_INCLUDE_DIRECTORIES ${KV_DEPS_DIR}/${_triple}/include)
 endif()
 
+# ---------------------------------------------------------------- zlib
+# Linked statically into every Windows program. Windows has no zlib1.dll: a
+# program that imports it does not start on a bare machine, and a zlib1.dll
+# dropped beside a downloaded setup would be loaded and run. (Wine ships a
+# builtin one, which hides both.) find_package(ZLIB) elsewhere then finds
+# this target already defined and keeps it.
+if(KV_WIN)
+  find_library(KV_ZLIB_STATIC NAMES libz.a REQUIRED)
+  find_path(KV_ZLIB_INCLUDE zlib.h REQUIRED)
+  add_library(ZLIB::ZLIB STATIC IMPORTED GLOBAL)
+  set_target_properties(ZLIB::ZLIB PROPERTIES
+    IMPORTED_LOCATION ${KV_ZLIB_STATIC}
+    INTERFACE_INCLUDE_DIRECTORIES ${KV_ZLIB_INCLUDE})
+endif()
+
 # ---------------------------------------------------------------- tests
 # kv_native_test(NAME SOURCES src... [LIBS lib...])
 #   A GoogleTest program of portable code, built and run on the host.
@@ -159,13 +174,96 @@ if(KV_WIN)
   endif()
 endif()
 
-# kv_windows_program(target): common settings of a Windows GUI deliverable.
+# The i686 stub.exe travels inside every setup, web-install stub and
+# installed update agent: its size is budgeted (bytes, static zlib included).
+set(KV_STUB_SIZE_BUDGET 204800 CACHE STRING "size budget of the i686 stub.exe in bytes")
+option(KV_STUB_SIZE_ENFORCE "fail the build when the i686 stub.exe is over its budget" OFF)
+
+# The i686 linker's default script keeps every .eh_frame section, and each of
+# them refers to the code it describes, so --gc-sections can drop no function
+# that has unwind information - nearly all of libstdc++, zlib and the C
+# runtime pulled in. A program without exceptions (LEAN_RUNTIME) needs no
+# unwind information: it links with the same script minus that KEEP, made
+# here from the linker's own default.
+if(KV_WIN32)
+  set(KV_NO_EH_SCRIPT ${CMAKE_BINARY_DIR}/no-eh-frame.ld)
+  execute_process(COMMAND ${CMAKE_LINKER} --verbose OUTPUT_VARIABLE _ld RESULT_VARIABLE _rc)
+  string(FIND "${_ld}" "KEEP(*(.eh_frame*))" _at)
+  if(NOT _rc EQUAL 0 OR _at LESS 0)
+    message(FATAL_ERROR "cannot derive ${KV_NO_EH_SCRIPT} from `${CMAKE_LINKER} --verbose`")
+  endif()
+  string(REGEX REPLACE "^.*\n=+\n(.*)\n=+\n.*$" "\\1" _ld "${_ld}")
+  string(REPLACE "KEEP(*(.eh_frame*))" "*(.eh_frame*)" _ld "${_ld}")
+  file(WRITE ${KV_NO_EH_SCRIPT}.tmp "${_ld}\n")
+  configure_file(${KV_NO_EH_SCRIPT}.tmp ${KV_NO_EH_SCRIPT} COPYONLY)
+endif()
+
+# kv_windows_program(target [DESCRIPTION text] [SIZE_BUDGET bytes]
+#                    [LEAN_RUNTIME]): a Windows GUI deliverable.
+#   Every deliverable gets the same start and the same face to the system:
+#   - common/DllSearch.cpp, which restricts the process's library search to
+#     the system folder before the entry point runs;
+#   - the application manifest common/program.manifest and a version
+#     resource (project version, product name, DESCRIPTION) generated from
+#     common/ProgramInfo.rc.in;
+#   - its name in the list of release files that tests/release checks;
+#   - a link map beside its objects and its size printed after each link; in the release (i686) tree, checked
+#     against SIZE_BUDGET when one is given;
+#   - with LEAN_RUNTIME (a one-thread program built with -fno-exceptions, as
+#     its libraries are), in the release (i686) tree: common/LeanRuntime.cpp
+#     in place of the C++ runtime's exception machinery, and the linker script
+#     that lets unused library code go. (The x86_64 runtime unwinds through
+#     SEH tables that its linker keeps regardless; that tree runs the tests.)
+set(KV_COMMON_DIR ${CMAKE_SOURCE_DIR}/common)
+set(KV_PRODUCT_NAME "Kolvar")
 function(kv_windows_program target)
+  cmake_parse_arguments(P "LEAN_RUNTIME" "DESCRIPTION;SIZE_BUDGET" "" ${ARGN})
+  if(NOT P_DESCRIPTION)
+    set(P_DESCRIPTION "${KV_PRODUCT_NAME} ${target}")
+  endif()
   target_link_libraries(${target} PRIVATE kv_warnings kv_release)
-  target_link_options(${target} PRIVATE -mwindows)
+  # The link map (<build folder>/<target>.map) shows where the bytes go.
+  target_link_options(${target} PRIVATE -mwindows
+                      -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+
+  target_sources(${target} PRIVATE ${KV_COMMON_DIR}/DllSearch.cpp)
+  if(P_LEAN_RUNTIME AND KV_WIN32)
+    target_sources(${target} PRIVATE ${KV_COMMON_DIR}/LeanRuntime.cpp)
+    target_link_options(${target} PRIVATE -Wl,-T,${KV_NO_EH_SCRIPT})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KV_NO_EH_SCRIPT})
+  endif()
+  enable_language(RC)
+  set(KV_PROGRAM_NAME ${target})
+  get_target_property(_out ${target} OUTPUT_NAME)
+  if(NOT _out)
+    set(_out ${target})
+  endif()
+  set(KV_PROGRAM_FILE ${_out}.exe)
+  set(KV_DESCRIPTION "${P_DESCRIPTION}")
+  set(KV_PRODUCT "${KV_PRODUCT_NAME}")
+  set(KV_MANIFEST ${KV_COMMON_DIR}/program.manifest)
+  string(REPLACE "." "," KV_VERSION_COMMAS "${PROJECT_VERSION}")
+  set(_rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-info.rc)
+  configure_file(${KV_COMMON_DIR}/ProgramInfo.rc.in ${_rc} @ONLY)
+  target_sources(${target} PRIVATE ${_rc})
+  set_property(SOURCE ${_rc} APPEND PROPERTY OBJECT_DEPENDS ${KV_MANIFEST})
+  set_property(GLOBAL APPEND PROPERTY KV_RELEASE_FILES ${KV_PROGRAM_FILE})
+
   # Print the size of every release executable after it is linked.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E echo_append "size of ${target}: "
     COMMAND stat -c "%s bytes" $<TARGET_FILE:${target}>)
+  if(P_SIZE_BUDGET AND KV_WIN32)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DBUDGET=${P_SIZE_BUDGET}
+              -DENFORCE=${KV_STUB_SIZE_ENFORCE} -P ${CMAKE_SOURCE_DIR}/cmake/SizeBudget.cmake
+      VERBATIM)
+  endif()
+endfunction()
+
+# kv_release_file(name): a release file made otherwise (a setup built by the
+# package builder), checked with the programs by tests/release.
+function(kv_release_file name)
+  set_property(GLOBAL APPEND PROPERTY KV_RELEASE_FILES ${name})
 endfunction()
 include(PeHeader)
