@@ -52,7 +52,9 @@ struct Run {
   // hidden window would wait for a click nobody can give.
   bool Quiet() const { return args.hide || args.update || startedHidden; }
   std::wstring DialogClass() const { return kDialogPrefix + args.token; }
+  // Only a run with the stub's token has an atom to delete.
   void Completed() const {
+    if (args.token.empty()) return;
     ATOM atom = GlobalFindAtomW((kAtomPrefix + args.token).c_str());
     if (atom) GlobalDeleteAtom(atom);
   }

@@ -366,6 +366,41 @@ TEST(Engine, TheUninstallerNeverRemovesFromAFolderWithoutItsRecord) {
   ForgetTestProduct();
 }
 
+// The program running from the folder is asked to close (the close message
+// with 15 and 255, which the stand-in turns into its exit code) before a
+// reinstall replaces its file and before the uninstaller removes it.
+TEST(Engine, ARunningProgramIsAskedToCloseFirst) {
+  struct Case {
+    const char* name;
+    bool uninstall;
+  } cases[] = {{"reinstall", false}, {"uninstall", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetTestProduct();
+    Staged s = Stage(L"eng-running");
+    std::wstring target = s.target + L"\\App";
+    SilentInstall(s, target);
+    ASSERT_TRUE(CopyFileW(kv::BinPath(L"process_target.exe").c_str(),
+                          (target + L"\\app.exe").c_str(), FALSE));
+    kv::Process program;
+    ASSERT_TRUE(program.Start(target + L"\\app.exe", L"main"));
+    kv::Settle(1500);
+    ASSERT_TRUE(program.Running());
+    if (c.uninstall)
+      EXPECT_EQ(RunEngine(target + L"\\uninstall.exe", L"/uninstall /quiet"), 0u);
+    else
+      SilentInstall(s, target);
+    DWORD code = 0;
+    ASSERT_TRUE(program.WaitExit(1000, &code)) << "the program still runs";
+    EXPECT_EQ(code, 115255u) << "not closed through its window";
+    if (c.uninstall)
+      EXPECT_FALSE(Exists(target + L"\\app.exe"));
+    else
+      EXPECT_EQ(kv::ReadFileText(target + L"\\app.exe"), "not really a program");
+  }
+  ForgetTestProduct();
+}
+
 // A running update agent is asked to stop (wm_ShutDown 0) and ended when it
 // does not; its start-up shortcut, named in its settings file, goes, while a
 // shortcut that points elsewhere stays.
