@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include "Files.h"
+#include "InetHTTP.h"
+#include "TestMode.h"
+#include "UserInterface.h"
 #include "Utils.h"
 #include "ZDebug.h"
 #include "ZSub.h"
@@ -39,11 +43,11 @@ AUState& AgentState() {
 
 std::string AUReasonText(int code) { return SUB::Item(kAUReasons, code); }
 
-int ShotTimeStatus(AUState& state, const AgentSettings& settings, AUServices& services) {
+int ShotTimeStatus(AUState& state, const AgentSettings& settings) {
   int result = kShotNone;
   if (state.AutoCheck || state.ForcedCheck) {
     const int64_t configured = settings.ProbeSecondsInterval();
-    const int64_t interval = services.TestMode(false) ? kTestModeInterval : configured;
+    const int64_t interval = TestModeRefresh(false) ? kTestModeInterval : configured;
     result = NowSeconds() >= SaturatingAdd(settings.ProbeSecondsLast(), interval) ? kShotDue
                                                                                 : kShotNone;
     if (configured == 0 && result == kShotDue) result = kShotDueOnce;
@@ -65,11 +69,11 @@ std::string PreCheckQuestionText(const AgentSettings& settings, const std::strin
 }
 
 void AskBeforeCheck(int& status, const AgentSettings& settings, const std::string& updateURL,
-                    AUServices& services) {
-  const std::string source = services.TestMode(true) ? services.TestModeURL() : updateURL;
-  const std::string text = PreCheckQuestionText(settings, source, services.TestMode(true));
-  if (!services.AskYesNo(text, settings.ConfirmCaption(), (int)settings.CharSet(),
-                         settings.BtnText()))
+                    TUserInterface& ui) {
+  const std::string source = TestModeRefresh(true) ? TestModeURL() : updateURL;
+  const std::string text = PreCheckQuestionText(settings, source, TestModeRefresh(true));
+  if (!ui.ConfirmYesNo(kBoxPlain, text, settings.ConfirmCaption(), (int)settings.CharSet(),
+                       settings.BtnText()))
     status = kShotNone;
 }
 
@@ -84,7 +88,7 @@ bool ValidVersionsHold(const std::string& validVersions, int32_t versionOriginal
          std::string::npos;
 }
 
-bool SizeTestHolds(const AgentSettings& settings, AUServices& services) {
+bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& network) {
   int32_t expected = settings.SizeOfUpdateFile();
   std::string name = settings.NameOfUpdateFile();
   if (settings.AutoInform() == 1) {
@@ -92,16 +96,17 @@ bool SizeTestHolds(const AgentSettings& settings, AUServices& services) {
     expected = settings.SizeOfInformFile();
   }
   name = FileNamePart(name);
-  const bool testMode = services.TestMode(false);
-  const std::string base = testMode ? services.TestModeURL() : settings.DownloadURL_UPDATE();
+  const bool testMode = TestModeRefresh(false);
+  const std::string base = testMode ? TestModeURL() : settings.DownloadURL_UPDATE();
 
   std::string location = base + "\\" + name;
-  int64_t actual = services.LocalFileSize(location);
+  int64_t actual = files.FileSize(location);
+  std::string ignored;
   if (actual >= 0) {
     actual = (int32_t)(uint32_t)(actual & 0xFFFFFFFF);  // the low 32 bits, as the sizes are kept
-  } else if (!testMode && services.InternetConnected()) {
+  } else if (!testMode && network.InternetConnected(ignored)) {
     location = base + "/" + name;
-    actual = services.HttpFileSize(location);
+    actual = network.HttpFileSize(location);
   } else {
     actual = -1;
   }
@@ -110,15 +115,16 @@ bool SizeTestHolds(const AgentSettings& settings, AUServices& services) {
   const int64_t diff = actual - (int64_t)expected;
   const bool holds = diff > -100 && diff < 100;
   if (!holds) {
-    services.Log("  InfoSize=" + IntText(expected));
-    services.Log("  HttpSize=" + IntText(actual));
-    services.Log("  URL=" + location);
+    LogLine("  InfoSize=" + IntText(expected));
+    LogLine("  HttpSize=" + IntText(actual));
+    LogLine("  URL=" + location);
   }
   return holds;
 }
 
 bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
-                      const AgentSettings& settings, const AUState& state, AUServices& services) {
+                      const AgentSettings& settings, const AUState& state, TFileSystem& files,
+                      TNetwork& network) {
   code = kAUInfoMissing;
   if (infoFetched) code = kAUOriginalMissing;
   if (code == kAUOriginalMissing && settings.VersionOriginal() > 0) code = kAUTooEarly;
@@ -130,11 +136,10 @@ bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
   if (code == kAUVersionMismatch &&
       ValidVersionsHold(settings.ValidVersions(), settings.VersionOriginal()))
     code = kAUSizeError;
-  if (code == kAUSizeError && SizeTestHolds(settings, services)) code = kAUOk;
+  if (code == kAUSizeError && SizeTestHolds(settings, files, network)) code = kAUOk;
 
   reason = AUReasonText(code);
-  TraceOut << services.ProcessId() << " GetOkToPerformAU=" << code;
-  WriteLine();
-  services.Log("GetOkToPerformAU = " + IntText(code) + " - " + reason);
+  TracePidLine(" GetOkToPerformAU=" + IntText(code));
+  LogLine("GetOkToPerformAU = " + IntText(code) + " - " + reason);
   return code == kAUOk;
 }

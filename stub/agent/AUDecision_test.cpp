@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "AgentFakes.h"
+#include "InetHTTP.h"
+#include "MemoryFiles.h"
+#include "UserInterface.h"
 #include "Utils.h"
 #include "ZDebug.h"
 
@@ -17,41 +21,39 @@ using std::string;
 
 namespace {
 
-class FakeWorld : public AUServices {
+// Sizes in download folders and on web servers, and the user's answer.
+class FakeWorld : public TNoUserInterface, public TMemoryFileSystem, public TNetwork {
  public:
-  bool testMode = false, connected = true, answer = true;
-  string testModeURL;
-  std::map<string, int64_t> files, server;  // location -> size
-  std::vector<string> log, httpAsked, asked;
+  bool connected = true, answer = true;
+  std::map<string, int64_t> localSizes, server;  // location -> size
+  std::vector<string> httpAsked, asked;
   string askedCaption, askedButtons;
-  int askedCharset = -1;
-  std::vector<bool> testModeForced;
+  int askedCharset = -1, askedOwner = -1;
 
-  bool TestMode(bool forced) override {
-    testModeForced.push_back(forced);
-    return testMode;
+  int64_t FileSize(const string& path) override {
+    auto it = localSizes.find(path);
+    return it == localSizes.end() ? -1 : it->second;
   }
-  string TestModeURL() override { return testModeURL; }
-  int64_t LocalFileSize(const string& path) override {
-    auto it = files.find(path);
-    return it == files.end() ? -1 : it->second;
-  }
-  bool InternetConnected() override { return connected; }
+  bool InternetConnected(string&) override { return connected; }
   int64_t HttpFileSize(const string& url) override {
     httpAsked.push_back(url);
     auto it = server.find(url);
     return it == server.end() ? -1 : it->second;
   }
-  bool AskYesNo(const string& text, const string& caption, int charset,
-                const string& buttons) override {
+  void Download(const string&, const string&, string&, const TProgress&, string& error) override {
+    error = "no downloads here";
+  }
+  void SetAbort(bool) override {}
+  bool AbortRequested() override { return false; }
+  bool ConfirmYesNo(int owner, const string& text, const string& caption, int charset,
+                    const string& buttons) override {
     asked.push_back(text);
+    askedOwner = owner;
     askedCaption = caption;
     askedCharset = charset;
     askedButtons = buttons;
     return answer;
   }
-  void Log(const string& line) override { log.push_back(line); }
-  uint32_t ProcessId() override { return 4242; }
 };
 
 SDateTime FixedNow() {
@@ -62,9 +64,6 @@ SDateTime FixedNow() {
   t.Hour = 10;
   return t;
 }
-
-std::vector<string> traced;
-void CaptureTrace(const char* text, size_t length) { traced.emplace_back(text, length); }
 
 const char kFolder[] = "C:\\Agent\\";
 
@@ -85,17 +84,13 @@ struct Agent {
   }
 };
 
-// The clock stands still and the trace is captured.
+// The clock stands still, test mode is scripted, the trace and the log are
+// captured.
 struct FixedClock : ::testing::Test {
-  FixedClock() {
-    SetNowSource(FixedNow);
-    traced.clear();
-    TraceOut.Attach(CaptureTrace);
-  }
-  ~FixedClock() override {
-    SetNowSource(nullptr);
-    TraceOut.Attach(nullptr);
-  }
+  FixedClock() { SetNowSource(FixedNow); }
+  ~FixedClock() override { SetNowSource(nullptr); }
+  FakeTestMode testMode;
+  LogCapture log;
 };
 
 struct Decision : FixedClock, Agent {};
@@ -131,8 +126,8 @@ TEST_F(Decision, ShotTimeStatus) {
     settings.SetProbeSecondsLast(now - c.sinceLast);
     state.AutoCheck = c.autoCheck;
     state.ForcedCheck = c.forced;
-    world.testMode = c.testMode;
-    EXPECT_EQ(c.expected, ShotTimeStatus(state, settings, world)) << c.what;
+    FakeTestMode::on = c.testMode;
+    EXPECT_EQ(c.expected, ShotTimeStatus(state, settings)) << c.what;
     EXPECT_FALSE(state.ForcedCheck) << c.what;  // cleared by every evaluation
     EXPECT_EQ(c.autoCheck, state.AutoCheck) << c.what;
   }
@@ -142,8 +137,8 @@ TEST_F(Decision, ForcedCheckServesOneEvaluation) {
   settings.SetProbeSecondsInterval(-1);
   settings.SetProbeSecondsLast(now);
   state.ForcedCheck = true;
-  EXPECT_EQ(kShotDue, ShotTimeStatus(state, settings, world));
-  EXPECT_EQ(kShotNone, ShotTimeStatus(state, settings, world));
+  EXPECT_EQ(kShotDue, ShotTimeStatus(state, settings));
+  EXPECT_EQ(kShotNone, ShotTimeStatus(state, settings));
 }
 
 // ------------------------------------------------------------ pre-check question
@@ -194,15 +189,17 @@ TEST_F(Decision, AskBeforeCheck) {
   EXPECT_EQ(kShotNone, status);
 
   // In test mode the test folder is the source (a drive path: no middle
-  // part), and the state is read afresh for the question.
-  world.testMode = true;
-  world.testModeURL = "D:\\Test";
-  world.testModeForced.clear();
+  // part), and the state is read afresh for the question, although the
+  // clock of the last reading has not moved.
+  FakeTestMode::on = true;
+  FakeTestMode::url = "D:\\Test";
+  FakeTestMode::tickStep = 0;
+  FakeTestMode::reads = 0;
   AskBeforeCheck(status, settings, "http://u/x", world);
   EXPECT_EQ("AC<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!",
             world.asked.back());
-  ASSERT_FALSE(world.testModeForced.empty());
-  for (bool forced : world.testModeForced) EXPECT_TRUE(forced);
+  EXPECT_GT(FakeTestMode::reads, 0);
+  EXPECT_EQ(kBoxPlain, world.askedOwner);  // no caption header
 }
 
 TEST_F(Decision, DecliningKeepsTheCheckDue) {
@@ -210,7 +207,7 @@ TEST_F(Decision, DecliningKeepsTheCheckDue) {
   settings.SetProbeSecondsLast(now - 7200);
   world.answer = false;
   for (int tick = 0; tick < 2; ++tick) {
-    int status = ShotTimeStatus(state, settings, world);
+    int status = ShotTimeStatus(state, settings);
     EXPECT_EQ(kShotDue, status) << tick;
     AskBeforeCheck(status, settings, "http://u/x", world);
     EXPECT_EQ(kShotNone, status) << tick;
@@ -250,6 +247,8 @@ TEST(AUTests, ValidVersions) {
 struct Release : Agent {
   bool fetched = true;
   Release() {
+    FakeTestMode::on = false;
+    FakeTestMode::url.clear();
     settings.SetVersionOriginal(10);
     settings.SetStamp(5);
     Info("NewSetup", "Stamp", "6");
@@ -262,7 +261,7 @@ struct Release : Agent {
   int Decide(string* reason = nullptr) {
     int code = -1;
     string r;
-    bool ok = GetOkToPerformAU(fetched, code, r, settings, state, world);
+    bool ok = GetOkToPerformAU(fetched, code, r, settings, state, world, world);
     EXPECT_EQ(code == kAUOk, ok);
     EXPECT_EQ(AUReasonText(code), r);
     if (reason) *reason = r;
@@ -309,22 +308,17 @@ TEST_F(OkToPerform, EachTestInTurn) {
          f.settings.SetReAskSecondsLast(f.now - 100);
        },
        kAUTooEarly},
-      {"same version", [](Release& f) { f.Info("NewSetup", "VersionNew", "10"); },
-       kAUNotHigher},
-      {"older version", [](Release& f) { f.Info("NewSetup", "VersionNew", "-11"); },
-       kAUNotHigher},
+      {"same version", [](Release& f) { f.Info("NewSetup", "VersionNew", "10"); }, kAUNotHigher},
+      {"older version", [](Release& f) { f.Info("NewSetup", "VersionNew", "-11"); }, kAUNotHigher},
       {"not for this version", [](Release& f) { f.Info("NewSetup", "ValidVersions", "100,101"); },
        kAUVersionMismatch},
-      {"for this version", [](Release& f) { f.Info("NewSetup", "ValidVersions", "9,10"); },
-       kAUOk},
+      {"for this version", [](Release& f) { f.Info("NewSetup", "ValidVersions", "9,10"); }, kAUOk},
       {"server size 99 over",
        [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 1000099; }, kAUOk},
       {"server size 100 over",
-       [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 1000100; },
-       kAUSizeError},
+       [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 1000100; }, kAUSizeError},
       {"server size 100 under",
-       [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 999900; },
-       kAUSizeError},
+       [](Release& f) { f.world.server["http://h/up/kolvar-setup.exe"] = 999900; }, kAUSizeError},
       {"server unreachable", [](Release& f) { f.world.connected = false; }, kAUSizeError},
       {"server unreachable, tiny announced size",
        [](Release& f) {
@@ -341,7 +335,7 @@ TEST_F(OkToPerform, EachTestInTurn) {
       {"update in a download folder",
        [](Release& f) {
          f.Info("NewSetup", "DownloadURL_UPDATE", "\\\\srv\\up");
-         f.world.files["\\\\srv\\up\\kolvar-setup.exe"] = 1000050;
+         f.world.localSizes["\\\\srv\\up\\kolvar-setup.exe"] = 1000050;
          f.world.connected = false;
        },
        kAUOk},
@@ -355,15 +349,15 @@ TEST_F(OkToPerform, EachTestInTurn) {
        kAUOk},
       {"test mode: the test folder is the base",
        [](Release& f) {
-         f.world.testMode = true;
-         f.world.testModeURL = "D:\\Test";
-         f.world.files["D:\\Test\\kolvar-setup.exe"] = 1000000;
+         FakeTestMode::on = true;
+         FakeTestMode::url = "D:\\Test";
+         f.world.localSizes["D:\\Test\\kolvar-setup.exe"] = 1000000;
        },
        kAUOk},
       {"test mode: the server is never asked",
-       [](Release& f) {
-         f.world.testMode = true;
-         f.world.testModeURL = "D:\\Test";
+       [](Release&) {
+         FakeTestMode::on = true;
+         FakeTestMode::url = "D:\\Test";
        },
        kAUSizeError},
   };
@@ -371,7 +365,7 @@ TEST_F(OkToPerform, EachTestInTurn) {
     Release f;
     c.change(f);
     EXPECT_EQ(c.code, f.Decide()) << c.what;
-    if (f.world.testMode) {
+    if (FakeTestMode::on) {
       EXPECT_TRUE(f.world.httpAsked.empty()) << c.what;
     }
   }
@@ -382,17 +376,17 @@ TEST_F(OkToPerform, TraceAndLogTellTheOutcome) {
   string reason;
   EXPECT_EQ(kAUSizeError, Decide(&reason));
   EXPECT_EQ("Download file size error", reason);
-  ASSERT_EQ(1u, traced.size());
-  EXPECT_EQ("4242 GetOkToPerformAU=5\n", traced[0]);
+  ASSERT_EQ(1u, LogCapture::trace.size());
+  EXPECT_EQ(LogCapture::WithPid(" GetOkToPerformAU=5"), LogCapture::trace[0]);
   const std::vector<string> expected = {"  InfoSize=1000000", "  HttpSize=1000100",
                                         "  URL=http://h/up/kolvar-setup.exe",
                                         "GetOkToPerformAU = 5 - Download file size error"};
-  EXPECT_EQ(expected, world.log);
+  EXPECT_EQ(expected, LogCapture::lines);
 
-  world.log.clear();
+  LogCapture::lines.clear();
   world.server["http://h/up/kolvar-setup.exe"] = 1000000;
   EXPECT_EQ(kAUOk, Decide());
-  EXPECT_EQ(std::vector<string>{"GetOkToPerformAU = 6 - OK"}, world.log);
+  EXPECT_EQ(std::vector<string>{"GetOkToPerformAU = 6 - OK"}, LogCapture::lines);
 }
 
 TEST_F(OkToPerform, EarlierFailureSkipsLaterTests) {

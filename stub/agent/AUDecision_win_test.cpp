@@ -1,13 +1,18 @@
-// The decision with the running agent's services: real settings files, a
-// real download folder, and the hooks through which test mode and the web
-// server are reached.
+// The decision with the running agent's roles: real settings files, a real
+// download folder, the registry's test mode and the HTTP client; and with a
+// network of the test's own in place of the server.
 #include "AUDecision.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "AgentFakes.h"
+#include "Files.h"
+#include "InetHTTP.h"
+#include "TestMode.h"
 #include "Utils.h"
 
 using std::string;
@@ -32,22 +37,26 @@ void WriteBytes(const string& path, size_t count) {
   ASSERT_EQ(count, written);
 }
 
-bool g_testMode = false;
-string g_testURL;
-bool TestModeHook(bool) { return g_testMode; }
-string TestURLHook() { return g_testURL; }
-string g_askedURL;
-bool ConnectedHook() { return true; }
-int64_t SizeHook(const string& url) {
-  g_askedURL = url;
-  return 123456;
-}
+// A server that announces one size for every address.
+class OneSizeNetwork : public TNetwork {
+ public:
+  std::vector<string> asked;
+  bool InternetConnected(string&) override { return true; }
+  int64_t HttpFileSize(const string& url) override {
+    asked.push_back(url);
+    return 123456;
+  }
+  void Download(const string&, const string&, string&, const TProgress&, string& error) override {
+    error = "not here";
+  }
+  void SetAbort(bool) override {}
+  bool AbortRequested() override { return false; }
+};
 
 struct AUDecisionWin : ::testing::Test {
   string dir = ScratchFolder();
   void TearDown() override {
-    SetTestModeHooks(nullptr, nullptr);
-    SetHttpHooks(nullptr, nullptr);
+    ResetTestMode();
     DeleteFileA((dir + "kolvar.info").c_str());
     DeleteFileA((dir + "kolvar.original").c_str());
     DeleteFileA((dir + "Updates\\kolvar-setup.exe").c_str());
@@ -57,17 +66,17 @@ struct AUDecisionWin : ::testing::Test {
 };
 
 TEST_F(AUDecisionWin, LocalFileSizes) {
-  AUServices& s = SystemAUServices();
+  TFileSystem& s = SystemFiles();
   WriteBytes(dir + "a.bin", 1234);
-  EXPECT_EQ(1234, s.LocalFileSize(dir + "a.bin"));
-  EXPECT_EQ(-1, s.LocalFileSize(dir + "missing.bin"));
-  EXPECT_EQ(-1, s.LocalFileSize(AdjustTrailingBackslash(dir, false)));  // a folder
+  EXPECT_EQ(1234, s.FileSize(dir + "a.bin"));
+  EXPECT_EQ(-1, s.FileSize(dir + "missing.bin"));
+  EXPECT_EQ(-1, s.FileSize(AdjustTrailingBackslash(dir, false)));  // a folder
   DeleteFileA((dir + "a.bin").c_str());
 }
 
-// Without hooks the agent's own test mode (registry) and HTTP client answer.
+// By default test mode is the registry's and the server is asked by the
+// HTTP client.
 TEST_F(AUDecisionWin, OwnTestModeAndServerByDefault) {
-  AUServices& s = SystemAUServices();
   const char kKey[] = "Software\\Morvath\\Zorvan\\AutoUpdate";
   HKEY key = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -79,28 +88,32 @@ TEST_F(AUDecisionWin, OwnTestModeAndServerByDefault) {
   set("TestMode", "1");
   set("TestModeDate", DateText(NowLocal()));
   set("TestModeURL", dir + "Test");
-  EXPECT_TRUE(s.TestMode(true));
-  EXPECT_EQ(dir + "Test", s.TestModeURL());
+  EXPECT_TRUE(TestModeRefresh(true));
+  EXPECT_EQ(dir + "Test", TestModeURL());
   for (const char* name : {"TestMode", "TestModeDate", "TestModeURL"}) RegDeleteValueA(key, name);
   RegCloseKey(key);
-  EXPECT_FALSE(s.TestMode(true));
+  EXPECT_FALSE(TestModeRefresh(true));
 
   // Nothing listens on port 1 of this machine.
-  EXPECT_EQ(-1, s.HttpFileSize("http://127.0.0.1:1/kolvar-setup.exe"));
-  EXPECT_EQ(GetCurrentProcessId(), s.ProcessId());
+  EXPECT_EQ(-1, SystemNetwork().HttpFileSize("http://127.0.0.1:1/kolvar-setup.exe"));
+  EXPECT_EQ(GetCurrentProcessId(), CurrentProcessId());
 }
 
-TEST_F(AUDecisionWin, HooksReplaceTestModeAndTheServer) {
-  AUServices& s = SystemAUServices();
-  g_testMode = true;
-  g_testURL = "D:\\Test";
-  SetTestModeHooks(TestModeHook, TestURLHook);
-  SetHttpHooks(ConnectedHook, SizeHook);
-  EXPECT_TRUE(s.TestMode(false));
-  EXPECT_EQ("D:\\Test", s.TestModeURL());
-  EXPECT_TRUE(s.InternetConnected());
-  EXPECT_EQ(123456, s.HttpFileSize("http://127.0.0.1/y"));
-  EXPECT_EQ("http://127.0.0.1/y", g_askedURL);
+// The size test asks the network it is handed, and test mode from its
+// sources: in test mode the test folder replaces the server.
+TEST_F(AUDecisionWin, HandedNetworkAndTestModeSources) {
+  AgentSettings settings(dir, "kolvar.info", "kolvar.original");
+  WriteIniString(settings.InfoFilePath(), "NewSetup", "NameOfUpdateFile", "y");
+  WriteIniString(settings.InfoFilePath(), "NewSetup", "SizeOfUpdateFile", "123456");
+  WriteIniString(settings.InfoFilePath(), "NewSetup", "DownloadURL_UPDATE", "http://127.0.0.1");
+  OneSizeNetwork server;
+  EXPECT_TRUE(SizeTestHolds(settings, SystemFiles(), server));
+  EXPECT_EQ(std::vector<string>{"http://127.0.0.1/y"}, server.asked);
+
+  FakeTestMode testMode(true, dir + "Test");
+  server.asked.clear();
+  EXPECT_FALSE(SizeTestHolds(settings, SystemFiles(), server));  // no such file in the folder
+  EXPECT_TRUE(server.asked.empty());
 }
 
 // A release offered from a download folder, read from real settings files.
@@ -119,13 +132,15 @@ TEST_F(AUDecisionWin, ReleaseFromADownloadFolder) {
 
   int code = -1;
   string reason;
-  EXPECT_TRUE(GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemAUServices()));
+  EXPECT_TRUE(
+      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork()));
   EXPECT_EQ(kAUOk, code);
   EXPECT_EQ("OK", reason);
 
   // A truncated download folder copy fails the size test.
   WriteBytes(dir + "Updates\\kolvar-setup.exe", 4000);
-  EXPECT_FALSE(GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemAUServices()));
+  EXPECT_FALSE(
+      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork()));
   EXPECT_EQ(kAUSizeError, code);
   EXPECT_EQ("Download file size error", reason);
 }

@@ -1,7 +1,14 @@
-// The agent's downloads over AUDownloadServices (portable half).
+// The agent's downloads over the roles they are handed.
 #include "AUDownload.h"
 
 #include "ErrorPage.h"
+#include "Files.h"
+#include "GFileInfo.h"
+#include "InetHTTP.h"
+#include "TestMode.h"
+#include "UserInterface.h"
+#include "Utils.h"
+#include "ZDebug.h"
 
 int AUDownloadLabelKey(int kind) {
   switch (kind) {
@@ -13,8 +20,7 @@ int AUDownloadLabelKey(int kind) {
 }
 
 std::string AUFileName(const std::string& fileName) {
-  size_t cut = fileName.find_last_of("\\/:");
-  std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+  const std::string name = FileNamePart(fileName);
   // A NUL would end the name early at the system call and "." / ".." name
   // folders: none of them is a file of the agent's folder.
   if (name == "." || name == ".." || name.find('\0') != std::string::npos) return std::string();
@@ -35,66 +41,69 @@ namespace {
 
 // The short progress show after a copy from a folder: the copy itself is
 // instant, the bar tells the watching user that something happened.
-void ShowCopyProgress(AUDownloadServices& services) {
-  services.ProgressReset(10, 1, 0);
+void ShowCopyProgress(TUserInterface& ui) {
+  ui.ProgressReset(10, 1, 0);
   for (int i = 0; i < 10; ++i) {
-    services.Pause(300);
-    services.ProgressStep();
+    ui.Wait(300);
+    ui.ProgressStep();
   }
-  services.ProgressReset(0, 1, 0);
+  ui.ProgressReset(0, 1, 0);
 }
 
 }  // namespace
 
 bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
-                    std::string& errorText, const AgentSettings& settings,
-                    AUDownloadServices& services) {
+                    std::string& errorText, const AgentSettings& settings, TDownloadRoles& roles) {
+  TUserInterface& ui = roles.ui;
+  TFileSystem& files = roles.files;
   bool result = false;
   std::string content, target;
   errorText.clear();
   const std::string name = AUFileName(fileName);
-  const bool testMode = services.TestMode();
-  const std::string base = testMode ? services.TestModeURL() : baseLocation;
-  const std::string folder = services.AgentFolder();
+  const bool testMode = TestModeRefresh(false);
+  const std::string base = testMode ? TestModeURL() : baseLocation;
+  const std::string& folder = roles.folder;
 
   std::string source = base + "\\" + name;
-  services.Trace(" DownloadFileAU: " + source);
-  services.Log(std::string("TestMode=") + (testMode ? "TRUE" : "FALSE"));
+  TracePidLine(" DownloadFileAU: " + source);
+  LogLine(std::string("TestMode=") + (testMode ? "TRUE" : "FALSE"));
   if (name.empty() || kind < kAUKindInfo || kind > kAUKindInform) {
     // The name comes from a downloaded information file: one that cannot
     // name a file in the agent's folder is not fetched at all.
     errorText = "Bad file name: " + fileName;
-    services.Log("ERROR: " + errorText);
+    LogLine("ERROR: " + errorText);
     return false;
   }
-  services.Log("Download START: " + source);
+  LogLine("Download START: " + source);
 
   const bool confirm = settings.RequestConfirmationBeforeDownload();
-  const bool showWindow = kind == kAUKindUpdate && confirm && services.ManualCheck() != 1;
-  if (showWindow) services.ShowMainWindow(true);
-  services.SetStatusText(settings.MessageText(AUDownloadLabelKey(kind)), settings.FontName(),
-                         int(settings.CharSet()), int(settings.FontSize()));
+  const bool showWindow = kind == kAUKindUpdate && confirm && roles.manualCheck != 1;
+  if (showWindow) ui.ShowMainWindow(true);
+  ui.SetStatusText(settings.MessageText(AUDownloadLabelKey(kind)), settings.FontName(),
+                   int(settings.CharSet()), int(settings.FontSize()));
 
-  if (services.FileExists(source)) {
-    content = services.ReadFile(source);
+  std::string ignored;
+  if (files.FileExists(source)) {
+    content = files.ReadFile(source, 0, 0);
     if (kind != kAUKindInfo && !content.empty()) {
       target = folder + name;
       // A copy that could not be written must not let an older file of the
       // same name pass the token check below as if it were the new one.
-      if (!services.WriteFile(target, content)) errorText = name + " --- Error writing file";
-      if (showWindow) ShowCopyProgress(services);
+      if (!files.WriteFile(target, content, 0, false)) errorText = name + " --- Error writing file";
+      if (showWindow) ShowCopyProgress(ui);
     }
-  } else if (!testMode && services.InternetConnected()) {
-    services.Pause(500);
+  } else if (!testMode && roles.network.InternetConnected(ignored)) {
+    ui.Wait(500);
     source = base + "/" + name;
     target.clear();
-    services.SetAbort(false);
+    roles.network.SetAbort(false);
     if (kind != kAUKindInfo) target = folder + name;
-    services.HttpDownload(services.ManualCheck() == 1, source, target, content, errorText);
-    services.Pause(500);
+    roles.network.Download(source, target, content, ui.DownloadProgress(roles.manualCheck == 1),
+                           errorText);
+    ui.Wait(500);
     // The client reports a file download by its text and by the file: a
     // quiet failure to produce the file is still a failure.
-    if (errorText.empty() && !target.empty() && !services.FileExists(target))
+    if (errorText.empty() && !target.empty() && !files.FileExists(target))
       errorText = name + " --- Error downloading file";
   }
   // Nothing arrived (no such file, no connection, test mode on a web
@@ -103,35 +112,37 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   if (kind != kAUKindInfo && target.empty() && errorText.empty())
     errorText = name + " --- File not available";
 
-  if (showWindow) services.ShowMainWindow(false);
-  services.Log("Download END:   " + source);
+  if (showWindow) ui.ShowMainWindow(false);
+  LogLine("Download END:   " + source);
 
   if (kind == kAUKindInfo) {
-    if (errorText.empty() && !content.empty() && services.IsErrorPage(std::string(), content))
+    if (errorText.empty() && !content.empty() && IsErrorPage(files, std::string(), content))
       errorText = ErrorPageText(source);
     result = errorText.empty() && !content.empty();
-    services.WriteFile(folder + name, content);
+    files.WriteFile(folder + name, content, 0, false);
     if (!errorText.empty() && errorText[0] == '3') errorText.clear();
     return result;
   }
 
   if (errorText.empty()) {
     result = true;
-    if (!services.TokenMatches(target, kind)) {
+    // Without a file there is nothing to compare: nothing downloaded passes.
+    if (target.empty() || !roles.own.TokenMatches(files, target, kind)) {
       result = false;
-      std::string message = services.IsErrorPage(target, std::string()) ? ErrorPageText(source)
-                                                                          : "Bad Secret Token!";
-      services.RemoveFile(target);
-      services.Log("ERROR: " + message);
-      services.ErrorBox(message, settings.ErrorCaption(), int(settings.CharSet()),
-                        settings.BtnText());
+      std::string message =
+          IsErrorPage(files, target, std::string()) ? ErrorPageText(source) : "Bad Secret Token!";
+      if (!target.empty()) files.RemoveFile(target);
+      LogLine("ERROR: " + message);
+      ui.ErrorBox(kBoxWithHeader, message, settings.ErrorCaption(), int(settings.CharSet()),
+                  settings.BtnText());
     }
   } else if (source.size() > 2 && confirm) {
-    std::string notice = AUFailureNotice(source, services.Aborted(), settings.MessageText(3),
-                                         settings.MessageText(4), settings.MessageText(5));
-    services.Log("ATTENTION: " + notice);
-    services.AttentionBox(notice, settings.AttentionCaption(), int(settings.CharSet()),
-                          settings.BtnText());
+    std::string notice =
+        AUFailureNotice(source, roles.network.AbortRequested(), settings.MessageText(3),
+                        settings.MessageText(4), settings.MessageText(5));
+    LogLine("ATTENTION: " + notice);
+    ui.AttentionBox(kBoxWithHeader, notice, settings.AttentionCaption(), int(settings.CharSet()),
+                    settings.BtnText());
   }
   return result;
 }

@@ -1,15 +1,23 @@
-// The agent's downloads and auto-inform over a fake outside world: files
-// and web locations in maps, every box, label and dialog recorded.
+// The agent's downloads and auto-inform over a world in memory: files and
+// web locations in maps, every box, label and dialog recorded, real packages
+// with tokens from the package builder.
+#include "AUDownload.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
-#include "AUDownload.h"
 #include "AUInform.h"
+#include "AgentFakes.h"
 #include "ErrorPage.h"
+#include "GFileInfo.h"
 #include "InetHTTP.h"
+#include "MemoryFiles.h"
+#include "PackBuild.h"
+#include "PackFixtures.h"
 #include "PackFormat.h"
+#include "UserInterface.h"
 
 namespace {
 
@@ -31,54 +39,69 @@ struct Inform {
   int width, height, size, charset;
 };
 
-class FakeServices : public AUDownloadServices {
+// A package whose settings list carries `token`: the setups of these tests.
+std::string SetupWithToken(const std::string& token) {
+  static std::map<std::string, std::string> built;
+  std::string& bytes = built[token];
+  if (bytes.empty()) bytes = packfix::PackageWithToken(token, kInfo);
+  return bytes;
+}
+
+std::string InformText(const std::string& token, const std::string& text) {
+  return "x|" + EncodeToken(token, 7) + "|a|b|" + text;
+}
+
+// The tables name contents: "SETUP:<token>" is a setup package with that
+// token, "INFORM" an inform file with the agent's token; anything else is
+// the content itself.
+std::string Content(const std::string& marker) {
+  if (marker.rfind("SETUP:", 0) == 0) return SetupWithToken(marker.substr(6));
+  if (marker == "INFORM") return InformText(kGoodToken, "news");
+  return marker;
+}
+
+// The agent's world in memory: its folder and the drop folders, web
+// locations, the main window, the boxes and the inform dialog.
+class FakeWorld : public TNoUserInterface,
+                  public TMemoryFileSystem,
+                  public TNetwork,
+                  public TAgentWindow {
  public:
   // State of the world.
-  bool testMode = false;
-  std::string testModeURL;
-  int manualCheck = 0;
   bool connected = true;
   bool abortOnDownload = false;
   bool failWrites = false;
   bool informOpens = true;  // what ShowInform answers for non-empty input
-  std::map<std::string, std::string> files, web;
+  std::map<std::string, std::string> web;
   // What the code did.
-  std::vector<std::string> urls, log, trace, calls;
+  std::vector<std::string> urls, calls;
   std::vector<Box> boxes;
   std::vector<Inform> informs;
   std::vector<std::pair<int, int32_t>> notes;
-  std::vector<int> statuses;
   std::string label;
   int labelCharset = -1;
-  bool aborted = false;
+  bool aborted = false, downloadWithWindow = false;
   int shownNow = 0, showCount = 0, steps = 0;
 
-  bool TestMode() override { return testMode; }
-  std::string TestModeURL() override { return testModeURL; }
-  std::string AgentFolder() override { return kFolder; }
-  int ManualCheck() override { return manualCheck; }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  std::string ReadFile(const std::string& path) override {
-    auto it = files.find(path);
-    return it == files.end() ? std::string() : it->second;
-  }
-  bool WriteFile(const std::string& path, const std::string& data) override {
+  bool WriteFile(const std::string& path, const std::string& data, uint32_t date,
+                 bool append) override {
     calls.push_back("write " + path);
     if (failWrites) return false;
-    files[path] = data;
-    return true;
+    return TMemoryFileSystem::WriteFile(path, data, date, append);
   }
   void RemoveFile(const std::string& path) override {
     calls.push_back("delete " + path);
-    files.erase(path);
+    TMemoryFileSystem::RemoveFile(path);
   }
-  bool InternetConnected() override { return connected; }
+  bool InternetConnected(std::string&) override { return connected; }
+  int64_t HttpFileSize(const std::string&) override { return -1; }
   void SetAbort(bool abort) override { aborted = abort; }
-  bool Aborted() override { return aborted; }
-  void HttpDownload(bool withWindow, const std::string& url, const std::string& target,
-                    std::string& content, std::string& errorText) override {
+  bool AbortRequested() override { return aborted; }
+  void Download(const std::string& url, const std::string& target, std::string& content,
+                const TProgress&, std::string& errorText) override {
     urls.push_back(url);
-    calls.push_back(std::string("http ") + (withWindow ? "window " : "") + url + " -> " + target);
+    calls.push_back(std::string("http ") + (downloadWithWindow ? "window " : "") + url + " -> " +
+                    target);
     if (abortOnDownload) {
       aborted = true;
       errorText = "Download Aborted";
@@ -95,10 +118,15 @@ class FakeServices : public AUDownloadServices {
       errorText = DownloadDisplayName(url) + " --- Error downloading file";
       return;
     }
-    if (target.empty()) content = it->second;
-    else files[target] = it->second;
+    if (target.empty())
+      content = Content(it->second);
+    else
+      files[target] = Content(it->second);
   }
-  void Pause(int) override {}
+  TProgress DownloadProgress(bool showWindow) override {
+    downloadWithWindow = showWindow;
+    return TProgress();
+  }
   void ShowMainWindow(bool show) override {
     shownNow = show;
     if (show) ++showCount;
@@ -111,22 +139,11 @@ class FakeServices : public AUDownloadServices {
     calls.push_back("reset " + std::to_string(total));
   }
   void ProgressStep() override { ++steps; }
-  // Setups here are texts "SETUP:" + token, inform files real inform texts.
-  bool TokenMatches(const std::string& path, int kind) override {
-    auto it = files.find(path);
-    if (it == files.end()) return false;
-    if (kind == kAUKindUpdate) return it->second == std::string("SETUP:") + kGoodToken;
-    return ReadTokenHeader(it->second, nullptr) == kGoodToken;
-  }
-  bool IsErrorPage(const std::string& path, const std::string& content) override {
-    auto it = files.find(path);
-    return IsErrorPageText(it != files.end() ? it->second : content);
-  }
-  void ErrorBox(const std::string& text, const std::string& caption, int charset,
+  void ErrorBox(int, const std::string& text, const std::string& caption, int charset,
                 const std::string& buttons) override {
     boxes.push_back({"error", text, caption, charset, buttons});
   }
-  void AttentionBox(const std::string& text, const std::string& caption, int charset,
+  void AttentionBox(int, const std::string& text, const std::string& caption, int charset,
                     const std::string& buttons) override {
     boxes.push_back({"attention", text, caption, charset, buttons});
   }
@@ -136,20 +153,15 @@ class FakeServices : public AUDownloadServices {
     informs.push_back({title, button, text, address, face, width, height, size, charset});
     return informOpens && !(text.empty() && address.empty());
   }
-  void SetAgentStatus(int status) override { statuses.push_back(status); }
   void Notify(int code, int32_t detail) override { notes.push_back({code, detail}); }
-  void Log(const std::string& line) override { log.push_back(line); }
-  void Trace(const std::string& line) override { trace.push_back(line); }
-
-  bool Logged(const std::string& line) const {
-    for (const auto& l : log)
-      if (l == line) return true;
-    return false;
-  }
+  void PostQuit() override {}
+  void PostDestroy() override {}
 };
 
-std::string InformText(const std::string& token, const std::string& text) {
-  return "x|" + EncodeToken(token, 7) + "|a|b|" + text;
+// The agent's own package, with the good token.
+const TGFileInfo& OwnPackage() {
+  static const TGFileInfo own(TMemorySource(SetupWithToken(kGoodToken)));
+  return own;
 }
 
 class AUDownloadTest : public ::testing::Test {
@@ -160,14 +172,26 @@ class AUDownloadTest : public ::testing::Test {
   }
   static std::string Info() { return std::string(kFolder) + kInfo; }
   static std::string Original() { return std::string(kFolder) + kOriginal; }
+  TDownloadRoles Roles() {
+    return TDownloadRoles{fake, fake, fake, OwnPackage(), kFolder, manualCheck};
+  }
   bool Download(const std::string& base, const std::string& name, int kind) {
-    return DownloadFileAU(base, name, kind, error, settings, fake);
+    TDownloadRoles roles = Roles();
+    return DownloadFileAU(base, name, kind, error, settings, roles);
+  }
+  bool AutoInform() {
+    TDownloadRoles roles = Roles();
+    return PerformAutoInform(settings, roles, fake, status);
   }
 
   MemoryIniStore store;
   TransientSettings transients;
   AgentSettings settings;
-  FakeServices fake;
+  FakeTestMode testMode;
+  LogCapture log;
+  FakeWorld fake;
+  int manualCheck = 0;
+  int32_t status = 0;
   std::string error;
 };
 
@@ -235,11 +259,12 @@ TEST_F(AUDownloadTest, InfoFileSources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fake = FakeServices();
-    fake.testMode = c.testMode;
+    fake = FakeWorld();
+    LogCapture::lines.clear();
+    FakeTestMode::on = c.testMode;
     fake.connected = c.connected;
     const std::string base = c.testMode ? "D:\\TestDrop" : "http://up.test/kv";
-    fake.testModeURL = base;
+    FakeTestMode::url = base;
     if (c.inFolder) fake.files[base + "\\" + kInfo] = "[NewSetup]\r\nVersionNew=5";
     if (c.web) fake.web[std::string("http://up.test/kv/") + kInfo] = c.web;
     fake.files[Info()] = "stale";
@@ -257,7 +282,7 @@ TEST_F(AUDownloadTest, InfoFileSources) {
       EXPECT_EQ(error, "");
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_EQ(fake.label, "Downloading INFO File...");
-    EXPECT_TRUE(fake.Logged(std::string("TestMode=") + (c.testMode ? "TRUE" : "FALSE")));
+    EXPECT_TRUE(LogCapture::Logged(std::string("TestMode=") + (c.testMode ? "TRUE" : "FALSE")));
     EXPECT_EQ(fake.showCount, 0);
   }
 }
@@ -277,7 +302,7 @@ TEST_F(AUDownloadTest, InfoErrorTextBeginningWith3IsDropped) {
 // A setup or inform file: token checked, wrong ones deleted and reported,
 // failures told when confirmations are on.
 TEST_F(AUDownloadTest, SetupAndInformOutcomes) {
-  const std::string good = std::string("SETUP:") + kGoodToken;
+  const std::string good = Content(std::string("SETUP:") + kGoodToken);
   struct {
     const char* name;
     int kind;
@@ -317,15 +342,14 @@ TEST_F(AUDownloadTest, SetupAndInformOutcomes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fake = FakeServices();
+    fake = FakeWorld();
+    LogCapture::lines.clear();
     fake.connected = c.connected;
     fake.abortOnDownload = c.abort;
     SetConfirm(c.confirm);
     const std::string target = std::string(kFolder) + "setup.exe";
     if (c.folderContent) {
-      std::string content = c.folderContent;
-      if (content == "INFORM") content = InformText(kGoodToken, "news");
-      fake.files["D:\\Drop\\setup.exe"] = content;
+      fake.files["D:\\Drop\\setup.exe"] = Content(c.folderContent);
     }
     if (c.webContent) fake.web["http://up.test/kv/setup.exe"] = c.webContent;
     const std::string base = c.folderContent || !c.connected ? "D:\\Drop" : "http://up.test/kv";
@@ -366,14 +390,15 @@ TEST_F(AUDownloadTest, BoxesUseTheOriginalFilesTexts) {
   EXPECT_EQ(fake.boxes[0].buttons, "|&Ja|&Nein|");
   EXPECT_EQ(fake.label, "Lade Hinweis...");
   EXPECT_EQ(fake.labelCharset, 177);
-  EXPECT_TRUE(fake.Logged("ATTENTION: \\\\srv\\share\\news.txt<P><P>Nicht da!"));
+  EXPECT_TRUE(LogCapture::Logged("ATTENTION: \\\\srv\\share\\news.txt<P><P>Nicht da!"));
 
-  fake = FakeServices();
-  fake.files["D:\\Drop\\setup.exe"] = "SETUP:EVIL";
+  fake = FakeWorld();
+  LogCapture::lines.clear();
+  fake.files["D:\\Drop\\setup.exe"] = Content("SETUP:EVIL");
   EXPECT_FALSE(Download("D:\\Drop", "setup.exe", kAUKindUpdate));
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].caption, "Fehler");
-  EXPECT_TRUE(fake.Logged("ERROR: Bad Secret Token!"));
+  EXPECT_TRUE(LogCapture::Logged("ERROR: Bad Secret Token!"));
   EXPECT_EQ(fake.files.count(std::string(kFolder) + "setup.exe"), 0u);
 }
 
@@ -394,15 +419,17 @@ TEST_F(AUDownloadTest, MainWindowAndProgress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind * 100 + c.confirm * 10 + c.manual);
     SetConfirm(c.confirm);
-    fake = FakeServices();
-    fake.manualCheck = c.manual;
-    fake.files["D:\\Drop\\setup.exe"] = "SETUP:GOOD";
+    fake = FakeWorld();
+    LogCapture::lines.clear();
+    manualCheck = c.manual;
+    fake.files["D:\\Drop\\setup.exe"] = Content("SETUP:GOOD");
     Download("D:\\Drop", "setup.exe", c.kind);
     EXPECT_EQ(fake.showCount, c.shows);
     EXPECT_EQ(fake.shownNow, 0);  // hidden again at the end
     EXPECT_EQ(fake.steps, c.shows && c.kind != kAUKindInfo ? 10 : 0);
-    fake = FakeServices();
-    fake.manualCheck = c.manual;
+    fake = FakeWorld();
+    LogCapture::lines.clear();
+    manualCheck = c.manual;
     fake.web["http://up.test/setup.exe"] = "SETUP:GOOD";
     Download("http://up.test", "setup.exe", c.kind);
     ASSERT_FALSE(fake.calls.empty());
@@ -420,7 +447,8 @@ TEST_F(AUDownloadTest, HostileNamesStayInTheAgentFolder) {
   EXPECT_EQ(fake.urls[0], "http://up.test/evil.exe");
   EXPECT_EQ(fake.files.count(std::string(kFolder) + "evil.exe"), 1u);
 
-  fake = FakeServices();
+  fake = FakeWorld();
+  LogCapture::lines.clear();
   EXPECT_FALSE(Download("http://up.test", "..", kAUKindUpdate));
   EXPECT_EQ(error, "Bad file name: ..");
   EXPECT_TRUE(fake.urls.empty());
@@ -430,8 +458,8 @@ TEST_F(AUDownloadTest, HostileNamesStayInTheAgentFolder) {
 // A copy that cannot be written must not hand an older file of that name
 // to the token check.
 TEST_F(AUDownloadTest, FailedCopyIsAFailure) {
-  fake.files["D:\\Drop\\setup.exe"] = "SETUP:GOOD";
-  fake.files[std::string(kFolder) + "setup.exe"] = "SETUP:GOOD";  // last month's
+  fake.files["D:\\Drop\\setup.exe"] = Content("SETUP:GOOD");
+  fake.files[std::string(kFolder) + "setup.exe"] = Content("SETUP:GOOD");  // last month's
   fake.failWrites = true;
   EXPECT_FALSE(Download("D:\\Drop", "setup.exe", kAUKindUpdate));
   EXPECT_EQ(error, "setup.exe --- Error writing file");
@@ -456,7 +484,7 @@ class AUInformTest : public AUDownloadTest {
 
 TEST_F(AUInformTest, ShowsTheTextAndMarksTheRelease) {
   fake.files["D:\\Drop\\news.txt"] = InformText(kGoodToken, "Version 7|is out");
-  EXPECT_TRUE(PerformAutoInform(settings, fake));
+  EXPECT_TRUE(AutoInform());
   ASSERT_EQ(fake.informs.size(), 1u);
   const Inform& d = fake.informs[0];
   EXPECT_EQ(d.title, "New Version");
@@ -469,11 +497,11 @@ TEST_F(AUInformTest, ShowsTheTextAndMarksTheRelease) {
   EXPECT_EQ(d.size, 11);
   EXPECT_EQ(d.charset, 204);
   EXPECT_EQ(Version(), 7);
-  EXPECT_EQ(fake.statuses, std::vector<int>{kAUStatusDownloading});
+  EXPECT_EQ(status, kAUStatusDownloading);
   EXPECT_EQ(fake.notes, (std::vector<std::pair<int, int32_t>>{{41, 1}, {41, 2}}));
-  EXPECT_TRUE(fake.Logged("PerformAutoInform() - START "));
-  EXPECT_TRUE(fake.Logged("PerformAutoInform() - END TRUE"));
-  EXPECT_EQ(fake.trace.back(), " ==== PerformAutoInform-4 ====");
+  EXPECT_TRUE(LogCapture::Logged("PerformAutoInform() - START "));
+  EXPECT_TRUE(LogCapture::Logged("PerformAutoInform() - END TRUE"));
+  EXPECT_EQ(LogCapture::trace.back(), LogCapture::WithPid(" ==== PerformAutoInform-4 ===="));
 }
 
 TEST_F(AUInformTest, Outcomes) {
@@ -496,7 +524,8 @@ TEST_F(AUInformTest, Outcomes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    fake = FakeServices();
+    fake = FakeWorld();
+    LogCapture::lines.clear();
     fake.connected = false;
     store.WriteString(Info(), "AutoInform", "NameOfInformFile", c.informName);
     store.WriteString(Info(), "AutoInform", "DownloadURL_INFORM", c.address);
@@ -506,11 +535,11 @@ TEST_F(AUInformTest, Outcomes) {
       else if (f.rfind("EVIL:", 0) == 0) f = InformText("EVIL", f.substr(5));
       fake.files["D:\\Drop\\news.txt"] = f;
     }
-    EXPECT_EQ(PerformAutoInform(settings, fake), c.shown);
+    EXPECT_EQ(AutoInform(), c.shown);
     EXPECT_EQ(fake.informs.size(), c.dialogs);
     EXPECT_EQ(Version(), c.version);
-    EXPECT_TRUE(fake.Logged(std::string("PerformAutoInform() - END ") +
-                            (c.shown ? "TRUE" : "FALSE")));
+    EXPECT_TRUE(LogCapture::Logged(std::string("PerformAutoInform() - END ") +
+                                   (c.shown ? "TRUE" : "FALSE")));
     if (c.informName[0] == 0) {
       EXPECT_TRUE(fake.notes.empty());
       EXPECT_TRUE(fake.calls.empty());
@@ -524,7 +553,7 @@ TEST_F(AUInformTest, ReadsTheFileItDownloaded) {
   store.WriteString(Info(), "AutoInform", "NameOfInformFile", "..\\..\\secret\\news.txt");
   fake.files["D:\\Drop\\news.txt"] = InformText(kGoodToken, "from the drop");
   fake.files["C:\\secret\\news.txt"] = InformText(kGoodToken, "not this one");
-  EXPECT_TRUE(PerformAutoInform(settings, fake));
+  EXPECT_TRUE(AutoInform());
   ASSERT_EQ(fake.informs.size(), 1u);
   EXPECT_EQ(fake.informs[0].text, "from the drop");
 }

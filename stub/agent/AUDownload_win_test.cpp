@@ -1,7 +1,6 @@
 // The agent's downloads and auto-inform on Windows: real files, real
 // settings files, the real HTTP client against nginx on 127.0.0.1 and real
-// packages with tokens. Only the boxes and the inform dialog are answered
-// by the test.
+// packages with tokens. Only the user interface is the test's.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +9,7 @@
 
 #include "AUDownload.h"
 #include "AUInform.h"
+#include "AgentFakes.h"
 #include "ErrorPage.h"
 #include "Files.h"
 #include "GFileInfo.h"
@@ -18,6 +18,7 @@
 #include "PackFixtures.h"
 #include "PackFormat.h"
 #include "TestMode.h"
+#include "UserInterface.h"
 #include "Utils.h"
 
 namespace {
@@ -40,37 +41,27 @@ bool Exists(const std::string& path) {
 
 // A package whose settings list carries `token`.
 std::string PackageWithToken(const std::string& token) {
-  packfix::Sources()["a.txt"] = "payload";
-  TManifest m;
-  m.FileDate = "2026-12-16 10:00:00";
-  m.PackageToken = token;
-  m.InfoFile = kInfo;
-  m.Files.push_back({"a.txt", "a.txt", false, "", "", "test"});
-  std::vector<TPart> parts;
-  TBuildReport report;
-  std::string error;
-  EXPECT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error, packfix::LoadFromMap))
-      << error;
-  return parts.empty() ? std::string() : parts[0].Bytes;
+  return packfix::PackageWithToken(token, kInfo);
 }
 
 struct Box {
   std::string kind, text;
 };
 
-class TestServices : public SystemAUDownloadServices {
+// The main window's side: the boxes and the inform dialog answered, the
+// status line and the bar recorded, a real window shown and hidden.
+class TestUI : public TNoUserInterface {
  public:
-  bool testMode = false;
-  std::string testModeURL;
   std::vector<Box> boxes;
-  std::vector<std::string> informTexts, informAddresses;
+  std::vector<std::string> informTexts, informAddresses, events;
+  HWND main = nullptr;
+  bool abortOnStep = false;  // a step of a download closes the window
 
-  bool TestMode() override { return testMode; }
-  std::string TestModeURL() override { return testModeURL; }
-  void ErrorBox(const std::string& text, const std::string&, int, const std::string&) override {
+  void ErrorBox(int, const std::string& text, const std::string&, int,
+                const std::string&) override {
     boxes.push_back({"error", text});
   }
-  void AttentionBox(const std::string& text, const std::string&, int,
+  void AttentionBox(int, const std::string& text, const std::string&, int,
                     const std::string&) override {
     boxes.push_back({"attention", text});
   }
@@ -79,6 +70,28 @@ class TestServices : public SystemAUDownloadServices {
     informTexts.push_back(text);
     informAddresses.push_back(address);
     return !(text.empty() && address.empty());
+  }
+  void ShowMainWindow(bool show) override {
+    if (main) ShowWindow(main, show ? SW_SHOW : SW_HIDE);
+  }
+  void SetStatusText(const std::string& text, const std::string& face, int charset,
+                     int size) override {
+    events.push_back("label " + text + "/" + face + "/" + std::to_string(charset) + "/" +
+                     std::to_string(size));
+  }
+  void ProgressReset(int64_t total, int, int position) override {
+    events.push_back("reset " + std::to_string(total) + "@" + std::to_string(position));
+  }
+  void ProgressStep() override {
+    events.push_back(main && IsWindowVisible(main) ? "step shown" : "step hidden");
+  }
+  TProgress DownloadProgress(bool) override {
+    TProgress p;
+    p.fn = [](void* ui, int kind, int64_t, int64_t, int, const std::string&) {
+      if (kind == kProgressStep && static_cast<TestUI*>(ui)->abortOnStep) HTTP_SetAbort(true);
+    };
+    p.context = this;
+    return p;
   }
 };
 
@@ -105,13 +118,8 @@ class AUDownloadWin : public ::testing::Test {
     ASSERT_TRUE(WriteFileData(ownPath_, PackageWithToken(kToken), 0, false));
     own_ = new TGFileInfo(ownPath_);
     ASSERT_EQ(own_->PackageToken(true), kToken);
-    TAUDownloadEnv env;
-    env.ownPackage = own_;
-    env.agentFolder = folder_;
-    SetAUDownloadEnv(env);
   }
   void TearDown() override {
-    SetAUDownloadEnv(TAUDownloadEnv());
     delete own_;
     DeleteTree(base_, true);
   }
@@ -126,14 +134,32 @@ class AUDownloadWin : public ::testing::Test {
     WritePrivateProfileStringA(section, key, value, (folder_ + file).c_str());
   }
   AgentSettings Settings() { return AgentSettings(folder_, kInfo, kOriginal); }
-  bool Download(const std::string& baseLocation, const std::string& name, int kind) {
-    return DownloadFileAU(baseLocation, name, kind, error_, Settings(), services_);
+  TDownloadRoles Roles() {
+    return TDownloadRoles{ui_, SystemFiles(), SystemNetwork(), *own_, folder_, 0};
   }
+  bool Download(const std::string& baseLocation, const std::string& name, int kind) {
+    TDownloadRoles roles = Roles();
+    return DownloadFileAU(baseLocation, name, kind, error_, Settings(), roles);
+  }
+  bool AutoInform(AgentSettings& settings) {
+    TDownloadRoles roles = Roles();
+    return PerformAutoInform(settings, roles, window_, status_);
+  }
+
+  // Notifications go nowhere here.
+  struct QuietWindow : TAgentWindow {
+    void Notify(int, int32_t) override {}
+    void PostQuit() override {}
+    void PostDestroy() override {}
+  };
 
   static int counter_;
   std::string base_, folder_, drop_, ownPath_, error_;
   TGFileInfo* own_ = nullptr;
-  TestServices services_;
+  FakeTestMode testMode_;
+  TestUI ui_;
+  QuietWindow window_;
+  int32_t status_ = 0;
 };
 int AUDownloadWin::counter_ = 0;
 
@@ -147,7 +173,7 @@ TEST_F(AUDownloadWin, InfoFileFromTheWebAndItsErrorPage) {
   EXPECT_FALSE(Download(Url("/agent"), "missing.ini", kAUKindInfo));
   EXPECT_EQ(error_, ErrorPageText(Url("/agent/missing.ini")));
   EXPECT_NE(ReadFilePart(folder_ + "missing.ini", 0, 0).find("404"), std::string::npos);
-  EXPECT_TRUE(services_.boxes.empty());
+  EXPECT_TRUE(ui_.boxes.empty());
 }
 
 TEST_F(AUDownloadWin, SetupTokenDecidesWhatStays) {
@@ -157,20 +183,20 @@ TEST_F(AUDownloadWin, SetupTokenDecidesWhatStays) {
 
   EXPECT_TRUE(Download(Url("/agent"), "good.exe", kAUKindUpdate)) << error_;
   EXPECT_TRUE(Exists(folder_ + "good.exe"));
-  EXPECT_TRUE(services_.boxes.empty());
+  EXPECT_TRUE(ui_.boxes.empty());
 
   EXPECT_FALSE(Download(Url("/agent"), "evil.exe", kAUKindUpdate));
   EXPECT_FALSE(Exists(folder_ + "evil.exe"));
-  ASSERT_EQ(services_.boxes.size(), 1u);
-  EXPECT_EQ(services_.boxes[0].kind, "error");
-  EXPECT_EQ(services_.boxes[0].text, "Bad Secret Token!");
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].kind, "error");
+  EXPECT_EQ(ui_.boxes[0].text, "Bad Secret Token!");
 
   // Not on the server: what arrives is nginx's error page, named as such.
-  services_.boxes.clear();
+  ui_.boxes.clear();
   EXPECT_FALSE(Download(Url("/agent"), "gone.exe", kAUKindUpdate));
   EXPECT_FALSE(Exists(folder_ + "gone.exe"));
-  ASSERT_EQ(services_.boxes.size(), 1u);
-  EXPECT_EQ(services_.boxes[0].text, ErrorPageText(Url("/agent/gone.exe")));
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, ErrorPageText(Url("/agent/gone.exe")));
 }
 
 TEST_F(AUDownloadWin, FolderSourcesAndTestMode) {
@@ -182,19 +208,19 @@ TEST_F(AUDownloadWin, FolderSourcesAndTestMode) {
   // A folder without the file: the web is asked for folder + "/" + name,
   // which fails, and the notice says the file was not found.
   EXPECT_FALSE(Download(drop_, "absent.exe", kAUKindUpdate));
-  ASSERT_EQ(services_.boxes.size(), 1u);
-  EXPECT_EQ(services_.boxes[0].kind, "attention");
-  EXPECT_EQ(services_.boxes[0].text, drop_ + "/absent.exe<P><P>File not Found!");
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].kind, "attention");
+  EXPECT_EQ(ui_.boxes[0].text, drop_ + "/absent.exe<P><P>File not Found!");
 
   // Test mode: every source is the test folder; a web test location
   // fetches nothing even though the server has the file.
-  services_.boxes.clear();
+  ui_.boxes.clear();
   DeleteFileA((folder_ + "setup.exe").c_str());
-  services_.testMode = true;
-  services_.testModeURL = drop_;
+  FakeTestMode::on = true;
+  FakeTestMode::url = drop_;
   EXPECT_TRUE(Download(Url("/nowhere"), "setup.exe", kAUKindUpdate)) << error_;
   Serve("web.exe", PackageWithToken(kToken));
-  services_.testModeURL = Url("/agent");
+  FakeTestMode::url = Url("/agent");
   EXPECT_FALSE(Download(Url("/agent"), "web.exe", kAUKindUpdate));
   EXPECT_FALSE(Exists(folder_ + "web.exe"));
 }
@@ -207,10 +233,10 @@ TEST_F(AUDownloadWin, AutoInformFromTheWeb) {
   Ini(kOriginal, "OriginalSetup", "VersionOriginal", "11");
   Serve("news.txt", "x|" + EncodeToken(kToken, 3) + "|||Version 12 is out.\r\nSee the page.");
   AgentSettings settings = Settings();
-  EXPECT_TRUE(PerformAutoInform(settings, services_));
-  ASSERT_EQ(services_.informTexts.size(), 1u);
-  EXPECT_EQ(services_.informTexts[0], "Version 12 is out.\r\nSee the page.");
-  EXPECT_EQ(services_.informAddresses[0], "http://kolvar.test/v12");
+  EXPECT_TRUE(AutoInform(settings));
+  ASSERT_EQ(ui_.informTexts.size(), 1u);
+  EXPECT_EQ(ui_.informTexts[0], "Version 12 is out.\r\nSee the page.");
+  EXPECT_EQ(ui_.informAddresses[0], "http://kolvar.test/v12");
   EXPECT_EQ(GetPrivateProfileIntA("OriginalSetup", "VersionOriginal", 0,
                                   (folder_ + kOriginal).c_str()),
             12);
@@ -218,30 +244,17 @@ TEST_F(AUDownloadWin, AutoInformFromTheWeb) {
   // Another product's inform file: refused, deleted, nothing marked.
   Serve("news.txt", "x|" + EncodeToken("other", 3) + "|||Buy this.");
   Ini(kInfo, "NewSetup", "VersionNew", "13");
-  EXPECT_FALSE(PerformAutoInform(settings, services_));
-  EXPECT_EQ(services_.informTexts.size(), 1u);
+  EXPECT_FALSE(AutoInform(settings));
+  EXPECT_EQ(ui_.informTexts.size(), 1u);
   EXPECT_FALSE(Exists(folder_ + "news.txt"));
   EXPECT_EQ(settings.VersionOriginal(), 12);
 }
 
 // The main window's side: status line, progress and the window itself
-// reached through the environment, test mode through its own module.
-std::vector<std::string> g_events;
+// reached through the user interface, test mode through its own module.
 std::string g_testFolder;
 TestModeValues TodayTestMode() { return {"1", DateText(NowLocal()), g_testFolder}; }
 uint32_t NoTicks() { return 0; }
-
-class EnvOnlyServices : public SystemAUDownloadServices {
- public:
-  std::vector<Box> boxes;
-  void ErrorBox(const std::string& text, const std::string&, int, const std::string&) override {
-    boxes.push_back({"error", text});
-  }
-  void AttentionBox(const std::string& text, const std::string&, int,
-                    const std::string&) override {
-    boxes.push_back({"attention", text});
-  }
-};
 
 LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, m, wp, lp);
@@ -256,20 +269,7 @@ TEST_F(AUDownloadWin, MainWindowSideAndRegistryTestMode) {
   HWND main = CreateWindowA(wc.lpszClassName, "agent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100,
                             nullptr, nullptr, wc.hInstance, nullptr);
   ASSERT_NE(main, nullptr);
-  g_events.clear();
-  TAUDownloadEnv env = AUDownloadEnv();
-  env.mainWindow = main;
-  env.setStatusText = [](const std::string& text, const std::string& face, int charset,
-                         int size) {
-    g_events.push_back("label " + text + "/" + face + "/" + std::to_string(charset) + "/" +
-                       std::to_string(size));
-  };
-  env.progressReset = [](int64_t total, int, int position) {
-    g_events.push_back("reset " + std::to_string(total) + "@" + std::to_string(position));
-  };
-  env.progressStep = [] { g_events.push_back(IsWindowVisible(AUDownloadEnv().mainWindow)
-                                                 ? "step shown" : "step hidden"); };
-  SetAUDownloadEnv(env);
+  ui_.main = main;
   Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
   Ini(kOriginal, "MsgBox", "FontName", "Arial");
   Ini(kOriginal, "MsgBox", "FontSize", "10");
@@ -282,35 +282,31 @@ TEST_F(AUDownloadWin, MainWindowSideAndRegistryTestMode) {
   SetTestModeSources(TodayTestMode, NoTicks);
   TestModeRefresh(true);
   ASSERT_TRUE(WriteFileData(drop_ + "\\setup.exe", PackageWithToken(kToken), 0, false));
-  EnvOnlyServices services;
-  EXPECT_TRUE(DownloadFileAU(Url("/nowhere"), "setup.exe", kAUKindUpdate, error_, Settings(),
-                             services))
-      << error_;
+  EXPECT_TRUE(Download(Url("/nowhere"), "setup.exe", kAUKindUpdate)) << error_;
   ResetTestMode();
-  EXPECT_TRUE(services.boxes.empty());
+  EXPECT_TRUE(ui_.boxes.empty());
   EXPECT_TRUE(Exists(folder_ + "setup.exe"));
   EXPECT_FALSE(IsWindowVisible(main));  // shown for the copy, hidden after
   std::vector<std::string> expected = {"label Loading the new setup/Arial/204/10", "reset 10@0"};
   for (int i = 0; i < 10; ++i) expected.push_back("step shown");
   expected.push_back("reset 0@0");
-  EXPECT_EQ(g_events, expected);
+  EXPECT_EQ(ui_.events, expected);
+  ui_.main = nullptr;
   DestroyWindow(main);
 }
 
 // Closing the main window during a download sets the abort flag; the
 // transfer stops and the notice says it was aborted.
 TEST_F(AUDownloadWin, AbortedWebDownload) {
-  TAUDownloadEnv env = AUDownloadEnv();
-  env.progressStep = [] { HTTP_SetAbort(true); };
-  SetAUDownloadEnv(env);
+  ui_.abortOnStep = true;
   Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
   HTTP_SetAbort(true);  // a flag left from before must not stop this one early
   EXPECT_FALSE(Download(Url(""), "big.bin", kAUKindUpdate));
   EXPECT_EQ(error_, "Download Aborted");
   EXPECT_FALSE(Exists(folder_ + "big.bin"));
-  ASSERT_EQ(services_.boxes.size(), 1u);
-  EXPECT_EQ(services_.boxes[0].kind, "attention");
-  EXPECT_EQ(services_.boxes[0].text, "File Download Aborted!");
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].kind, "attention");
+  EXPECT_EQ(ui_.boxes[0].text, "File Download Aborted!");
   HTTP_SetAbort(false);
 }
 

@@ -9,7 +9,10 @@
 // fourth "|" the text shown (ReadTokenHeader of PackFormat.h).
 #pragma once
 
+#include <cstdint>
+
 #include "AUDownload.h"
+#include "AgentRoles.h"
 #include "AgentSettings.h"
 
 // The agent's status while the inform file is fetched.
@@ -21,10 +24,7 @@ constexpr int kAUNotifyDownload = 41;
 // dialog, or the web page opened directly for an empty text); then the
 // release counts as installed (VersionOriginal = VersionNew) so it is not
 // announced again. Nothing is fetched when DownloadURL_UPDATE or
-// NameOfInformFile is empty.
-bool PerformAutoInform(AgentSettings& settings, AUDownloadServices& services);
-
-#ifdef _WIN32
-// PerformAutoInform with the agent's own settings and services.
-bool PerformAutoInform();
-#endif
+// NameOfInformFile is empty. `status` (the agent's, AUTickState) becomes
+// kAUStatusDownloading for the download, which `window` announces.
+bool PerformAutoInform(AgentSettings& settings, TDownloadRoles& roles, TAgentWindow& window,
+                       int32_t& status);

@@ -1,7 +1,14 @@
 #include "StubAU.h"
 
 #include "AUCommands.h"
+#include "Files.h"
+#include "InetHTTP.h"
+#include "Process.h"
+#include "ShellDir.h"
+#include "TestMode.h"
+#include "UserInterface.h"
 #include "Utils.h"
+#include "ZDebug.h"
 
 namespace {
 
@@ -9,13 +16,143 @@ std::string ProgName(const std::string& text, const std::string& name) {
   return ReplaceAll(text, "PROG_NAME", name);
 }
 
-std::string FileNameOnly(const std::string& name) {
-  size_t cut = name.find_last_of("\\/:");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
+void Stage(int n) { TracePidLine(" ==== PerformAutoUpdate-" + IntText(n) + " ===="); }
+
+// What every box of one update shows besides its text, and the choices
+// read once at its start.
+struct TUpdateBoxes {
+  int charset;
+  std::string buttons;
+  std::string programName;  // the new release's, for PROG_NAME
+  bool manual;              // a user's own check: no confirmations
+  bool confirmInstall;      // RequestConfirmationBeforeInstall
+};
+
+// A forced notice (no close command) or a yes/no question with the caption
+// header, then a pause; false when the user answered no.
+bool AskOrTell(bool force, const std::string& text, const AgentSettings& s, const TUpdateBoxes& b,
+               int pauseMs, TCycleRoles& roles) {
+  bool go = true;
+  if (force)
+    roles.ui.AttentionBox(kBoxPlainNoClose, text, s.AttentionCaption(), b.charset, b.buttons);
+  else
+    go = roles.ui.ConfirmYesNo(kBoxWithHeader, text, s.ConfirmCaption(), b.charset, b.buttons);
+  roles.ui.Wait(pauseMs);
+  return go;
 }
 
-void Stage(AUCycleHost& host, int n) {
-  host.Trace(" ==== PerformAutoUpdate-" + IntText(n) + " ====", true);
+// Stage 5: the download message. False when the user declined.
+bool AnnounceDownload(const AgentSettings& s, const TUpdateBoxes& b, TCycleRoles& roles) {
+  Stage(5);
+  const bool downloadForce = s.RequestConfirmationBeforeDownloadForce();
+  const int second = downloadForce ? (b.confirmInstall ? 19 : 18) : (b.confirmInstall ? 13 : 12);
+  const std::string text = ProgName(s.MessageText(11) + s.MessageText(second), b.programName);
+  if (!s.RequestConfirmationBeforeDownload() || b.manual) return true;
+  return AskOrTell(downloadForce, text, s, b, 500, roles);
+}
+
+// Stage 6: the download, then the install question. False when there is
+// nothing to install.
+bool DownloadUpdate(AUTickState& tick, const AgentSettings& s, const TUpdateBoxes& b,
+                    TCycleRoles& roles) {
+  Stage(6);
+  tick.Status = 2;
+  roles.window.Notify(AUN_UpdateFile, 1);
+  std::string error;
+  const bool downloaded =
+      roles.downloads.DownloadFile(s.DownloadURL_UPDATE(), s.NameOfUpdateFile(), 2, error);
+  roles.window.Notify(AUN_UpdateFile, 2);
+  if (!downloaded || !b.confirmInstall || b.manual) return downloaded;
+  const bool installForce = s.RequestConfirmationBeforeInstallForce();
+  const std::string install = ProgName(s.MessageText(installForce ? 20 : 14), b.programName);
+  return AskOrTell(installForce, install, s, b, 100, roles);
+}
+
+// Stages 7 to 9: the running program (its path expanded into `path`) shut
+// down the way the information file says. Returns 0 when it was not
+// running, 1 when it still runs, 2 when it ran and has ended.
+int ShutDownRunningProgram(const AgentSettings& s, const TUpdateBoxes& b, TCycleRoles& roles,
+                           std::string& path) {
+  Stage(7);
+  SetInstallFolders(s.TargetDir(), s.SharedDir(), s.AuxiliaryDir());
+  path = ExpandDirMacrosWith(s.RunningProcess(), "\\", roles.dirs);
+  TProcesses& processes = roles.processes;
+  const bool wasRunning = processes.IsProgramRunning(path);
+  const std::string method = s.ShutDownMethod();
+  LogLine("Shut Down Process() - START  (" + path + ")  Method: " + method);
+  const ShutDownKind kind = ShutDownKindOf(method);
+  if (kind == ShutDownKind::IssueMessageBox) {
+    const std::string close = ProgName(s.MessageText(15), FileNamePart(path));
+    TraceTextLine("s1=" + close + "<");
+    while (processes.IsProgramRunning(path))
+      roles.ui.AttentionBox(kBoxWithHeader, close, s.AttentionCaption(), b.charset, b.buttons);
+  }
+  Stage(8);
+  if (kind == ShutDownKind::Close) processes.CloseProgram(path);
+  if (kind == ShutDownKind::Quit) processes.QuitProgram(path);
+  if (kind == ShutDownKind::Terminate) processes.TerminateProgram(path);
+  if (kind != ShutDownKind::DontShutDown) processes.WaitProgramExit(path);
+  Stage(9);
+  LogLine("Shut Down Process() - END");
+  int closed = wasRunning ? 1 : 0;
+  if (closed == 1 && !processes.IsProgramRunning(path)) closed = 2;
+  return closed;
+}
+
+// Stages 10 and 11: the new setup's run, then the update file goes. Only
+// the file-name part of its name is used: the name comes from a downloaded
+// file. True when the installation completed.
+bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles) {
+  Stage(10);
+  const std::string updateFile = roles.folder + FileNamePart(s.NameOfUpdateFile());
+  tick.Status = 3;
+  roles.window.Notify(AUN_SetupRun, 1);
+  const bool installed =
+      roles.setup.RunSetup(updateFile, roles.agentFileName, !s.BackgroundUpdate(),
+                           "/OriginalInfoFile=\"" + s.InfoFilePath() + "\"");
+  Stage(11);
+  roles.window.Notify(AUN_SetupRun, 2);
+  if (installed) s.SetVersionOriginal(s.VersionNew());
+  roles.files.RemoveFile(updateFile);
+  return installed;
+}
+
+// Stage 12: the finish message and the program's restart.
+void FinishUpdate(bool installed, bool restart, const std::string& path, const AgentSettings& s,
+                  const TUpdateBoxes& b, TCycleRoles& roles) {
+  bool answer = true;
+  if (installed && (s.InformFinish() || b.manual)) {
+    const std::string finish = ProgName(s.MessageText(16), b.programName);
+    if (restart)
+      answer = roles.ui.ConfirmYesNo(kBoxPlain, finish + s.MessageText(17), s.ConfirmCaption(),
+                                     b.charset, b.buttons);
+    else
+      roles.ui.AttentionBox(kBoxPlain, finish, s.AttentionCaption(), b.charset, b.buttons);
+  }
+  Stage(12);
+  TraceTextLine(BoolText(restart) + " " + BoolText(answer) + " >" + path + "<");
+  if (restart && answer) roles.processes.StartProgram("\"" + path + "\"", true);
+}
+
+// The check's outcome for a user who asked for it and got no update.
+void TellWhyNoUpdate(bool testMode, const std::string& downloadError, int code,
+                     const std::string& reason, const AgentSettings& settings, TCycleRoles& roles) {
+  std::string netError;
+  const bool connected = roles.network.InternetConnected(netError);
+  TracePidLine(" TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
+  const int charset = (int)settings.CharSet();
+  const std::string buttons = settings.BtnText();
+  if (!testMode && !connected) {
+    std::string text = settings.MessageText(2);
+    if (!netError.empty()) text += "<P><P>" + netError;
+    roles.ui.ErrorBox(kBoxWithHeader, text, settings.ErrorCaption(), charset, buttons);
+  } else if (!testMode && !downloadError.empty()) {
+    roles.ui.ErrorBox(kBoxWithHeader, downloadError, settings.ErrorCaption(), charset, buttons);
+  } else {
+    std::string text = settings.MessageText(21);
+    if (DeveloperMode()) text += "<P><P>(" + IntText(code) + " - " + reason + ")   ";
+    roles.ui.AttentionBox(kBoxPlain, text, settings.AttentionCaption(), charset, buttons);
+  }
 }
 
 }  // namespace
@@ -35,34 +172,34 @@ ShutDownKind ShutDownKindOf(const std::string& method) {
 }
 
 void RunAgentTick(AUTickState& tick, AUState& state, AgentSettings& settings,
-                  const TransientSettings& transients, AUServices& services, AUCycleHost& host) {
+                  const TransientSettings& transients, TCycleRoles& roles) {
   if (tick.Busy) return;
   tick.Busy = true;
   if (JustDownloadInfoRequested()) {
-    host.Trace("-------------- JustDownloadInfoFile ---------------", false);
+    TraceTextLine("-------------- JustDownloadInfoFile ---------------");
     JustDownloadInfoRequested() = false;
-    host.Notify(40, 1);
+    roles.window.Notify(AUN_InfoFile, 1);
     std::string ignored;
-    host.DownloadFileAU(host.UpdateURL(), settings.InfoFilePath(), 1, ignored);
-    host.Notify(40, 2);
+    roles.downloads.DownloadFile(roles.updateURL, settings.InfoFilePath(), 1, ignored);
+    roles.window.Notify(AUN_InfoFile, 2);
   } else {
-    host.SetMessageFont(settings.FontName(), (int)settings.FontSize(), (int)settings.CharSet());
+    roles.ui.SetMessageFont(settings.FontName(), (int)settings.FontSize(), (int)settings.CharSet());
     tick.Status = 0;
     if (state.ManualCheck == 2) state.ManualCheck = 1;
     if (state.ManualCheck == 1) tick.TimerCount = 0;
-    if (tick.StopCountdown == 0) host.PostQuit();
+    if (tick.StopCountdown == 0) roles.window.PostQuit();
     if (tick.StopCountdown >= 0) --tick.StopCountdown;
     ++tick.TimerCount;
-    host.Trace(" AutoUpdateTimerCount=" + IntText(tick.TimerCount), true);
+    TracePidLine(" AutoUpdateTimerCount=" + IntText(tick.TimerCount));
     if (tick.TimerCount > 0) {
-      services.TestMode(false);
-      int status = ShotTimeStatus(state, settings, services);
-      host.Trace(" ShotTimeStatus=" + IntText(status), true);
+      TestModeRefresh(false);
+      int status = ShotTimeStatus(state, settings);
+      TracePidLine(" ShotTimeStatus=" + IntText(status));
       if (status == kShotDueOnce) state.AutoCheck = false;
       if (status > 0 &&
           (state.ManualCheck == 1 || transients.value[TransientSettings::AskBeforeCheck] == 1))
-        AskBeforeCheck(status, settings, host.UpdateURL(), services);
-      if (status > 0) PerformShot(tick, state, settings, transients, services, host);
+        AskBeforeCheck(status, settings, roles.updateURL, roles.ui);
+      if (status > 0) PerformShot(tick, state, settings, transients, roles);
       if (state.ManualCheck == 1) state.ManualCheck = 0;
     }
   }
@@ -71,169 +208,71 @@ void RunAgentTick(AUTickState& tick, AUState& state, AgentSettings& settings,
 }
 
 bool PerformShot(AUTickState& tick, AUState& state, AgentSettings& settings,
-                 const TransientSettings& transients, AUServices& services, AUCycleHost& host) {
-  host.Trace(" Fire  " + DateTimeText(NowLocal()), true);
-  bool testMode = services.TestMode(true);
+                 const TransientSettings& transients, TCycleRoles& roles) {
+  TracePidLine(" Fire  " + DateTimeText(NowLocal()));
+  const bool testMode = TestModeRefresh(true);
   bool performed = false;
   tick.Status = 1;
-  host.Notify(40, 1);
+  roles.window.Notify(AUN_InfoFile, 1);
   std::string downloadError;
-  bool fetched = host.DownloadFileAU(host.UpdateURL(), settings.InfoFilePath(), 1, downloadError);
-  host.Notify(40, 2);
+  const bool fetched =
+      roles.downloads.DownloadFile(roles.updateURL, settings.InfoFilePath(), 1, downloadError);
+  roles.window.Notify(AUN_InfoFile, 2);
   settings.SetProbeSecondsLast(NowSeconds());
   int code = 0;
   std::string reason;
-  if (GetOkToPerformAU(fetched, code, reason, settings, state, services)) {
-    host.Trace(" ==== PerformShot-1 ====", true);
+  if (GetOkToPerformAU(fetched, code, reason, settings, state, roles.files, roles.network)) {
+    TracePidLine(" ==== PerformShot-1 ====");
     performed = true;
     settings.SetReAskSecondsLast(NowSeconds());
     settings.SetStamp(settings.NewStamp());
     if (settings.AutoInform() == 1) {
-      host.PerformAutoInform();
-    } else if (PerformAutoUpdate(tick, state, settings, transients, host)) {
-      ReStartAutoUpdateExe(tick, transients, host);
+      roles.downloads.AutoInform();
+    } else if (PerformAutoUpdate(tick, state, settings, roles)) {
+      ReStartAutoUpdateExe(tick, transients, roles);
     }
-    host.Trace(" ==== PerformShot-2 ====", true);
+    TracePidLine(" ==== PerformShot-2 ====");
   }
   if (state.ManualCheck == 1) {
-    host.Pause(1000);
-    host.HideMainWindow();
-    if (!performed) {
-      std::string netError;
-      bool connected = host.InternetConnected(netError);
-      host.Trace(" TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected),
-                 true);
-      const int charset = (int)settings.CharSet();
-      const std::string buttons = settings.BtnText();
-      if (!testMode && !connected) {
-        std::string text = settings.MessageText(2);
-        if (!netError.empty()) text += "<P><P>" + netError;
-        host.ErrorBox(kBoxWithHeader, text, settings.ErrorCaption(), charset, buttons);
-      } else if (!testMode && !downloadError.empty()) {
-        host.ErrorBox(kBoxWithHeader, downloadError, settings.ErrorCaption(), charset, buttons);
-      } else {
-        std::string text = settings.MessageText(21);
-        if (host.DeveloperMode()) text += "<P><P>(" + IntText(code) + " - " + reason + ")   ";
-        host.AttentionBox(kBoxPlain, text, settings.AttentionCaption(), charset, buttons);
-      }
-    }
+    roles.ui.Wait(1000);
+    roles.ui.ShowMainWindow(false);
+    if (!performed) TellWhyNoUpdate(testMode, downloadError, code, reason, settings, roles);
   }
   return performed;
 }
 
 bool PerformAutoUpdate(AUTickState& tick, const AUState& state, AgentSettings& s,
-                       const TransientSettings& transients, AUCycleHost& host) {
-  (void)transients;
-  host.Log("PerformAutoUpdate() - START");
-  Stage(host, 4);
-  bool result = false;
-  const int charset = (int)s.CharSet();
-  const std::string buttons = s.BtnText();
-  const bool manual = state.ManualCheck == 1;
-  const std::string name = s.NewProgramName();
+                       TCycleRoles& roles) {
+  LogLine("PerformAutoUpdate() - START");
+  Stage(4);
+  bool installed = false;
   if (!s.DownloadURL_UPDATE().empty() && !s.NameOfUpdateFile().empty()) {
-    // Stage 5: the download message.
-    Stage(host, 5);
-    const bool confirmInstall = s.RequestConfirmationBeforeInstall();
-    const bool downloadForce = s.RequestConfirmationBeforeDownloadForce();
-    int second = downloadForce ? (confirmInstall ? 19 : 18) : (confirmInstall ? 13 : 12);
-    std::string text = ProgName(s.MessageText(11) + s.MessageText(second), name);
-    bool go = true;
-    if (s.RequestConfirmationBeforeDownload() && !manual) {
-      if (downloadForce)
-        host.AttentionBox(kBoxPlainNoClose, text, s.AttentionCaption(), charset, buttons);
-      else
-        go = host.ConfirmYesNo(kBoxWithHeader, text, s.ConfirmCaption(), charset, buttons);
-      host.Pause(500);
-    }
-    if (go) {
-      // Stage 6: the download.
-      Stage(host, 6);
-      tick.Status = 2;
-      host.Notify(41, 1);
-      std::string error;
-      bool downloaded = host.DownloadFileAU(s.DownloadURL_UPDATE(), s.NameOfUpdateFile(), 2, error);
-      host.Notify(41, 2);
-      const bool installForce = s.RequestConfirmationBeforeInstallForce();
-      std::string install = ProgName(s.MessageText(installForce ? 20 : 14), name);
-      go = downloaded;
-      if (downloaded && confirmInstall && !manual) {
-        if (installForce)
-          host.AttentionBox(kBoxPlainNoClose, install, s.AttentionCaption(), charset, buttons);
-        else
-          go = host.ConfirmYesNo(kBoxWithHeader, install, s.ConfirmCaption(), charset, buttons);
-        host.Pause(100);
-      }
-      if (go) {
-        // Stage 7: closing the running program.
-        Stage(host, 7);
-        const std::string path =
-            host.ExpandPath(s.RunningProcess(), s.TargetDir(), s.SharedDir(), s.AuxiliaryDir());
-        const bool wasRunning = host.IsProgramRunning(path);
-        const std::string method = s.ShutDownMethod();
-        host.Log("Shut Down Process() - START  (" + path + ")  Method: " + method);
-        const ShutDownKind kind = ShutDownKindOf(method);
-        if (kind == ShutDownKind::IssueMessageBox) {
-          std::string close = ProgName(s.MessageText(15), FileNameOnly(path));
-          host.Trace("s1=" + close + "<", false);
-          while (host.IsProgramRunning(path))
-            host.AttentionBox(kBoxWithHeader, close, s.AttentionCaption(), charset, buttons);
-        }
-        Stage(host, 8);
-        if (kind == ShutDownKind::Close) host.CloseProgram(path);
-        if (kind == ShutDownKind::Quit) host.QuitProgram(path);
-        if (kind == ShutDownKind::Terminate) host.TerminateProgram(path);
-        if (kind != ShutDownKind::DontShutDown) host.WaitProgramExit(path);
-        Stage(host, 9);
-        host.Log("Shut Down Process() - END");
-        int closed = wasRunning ? 1 : 0;
-        if (closed == 1 && !host.IsProgramRunning(path)) closed = 2;
-        const bool restart = s.RestartProcess() && closed == 2;
-
-        // Stage 10: the new setup. Only the file-name part of the name is
-        // used: the name comes from a downloaded file.
-        Stage(host, 10);
-        const std::string updateFile = host.AgentFolder() + FileNameOnly(s.NameOfUpdateFile());
-        tick.Status = 3;
-        host.Notify(42, 1);
-        result = host.RunUpdateSetup(updateFile, host.AgentFileName(), !s.BackgroundUpdate(),
-                                     "/OriginalInfoFile=\"" + s.InfoFilePath() + "\"");
-        Stage(host, 11);
-        host.Notify(42, 2);
-
-        if (result) s.SetVersionOriginal(s.VersionNew());
-        host.RemoveFile(updateFile);
-        bool answer = true;
-        if (result && (s.InformFinish() || manual)) {
-          std::string finish = ProgName(s.MessageText(16), name);
-          if (restart)
-            answer = host.ConfirmYesNo(kBoxPlain, finish + s.MessageText(17), s.ConfirmCaption(),
-                                       charset, buttons);
-          else
-            host.AttentionBox(kBoxPlain, finish, s.AttentionCaption(), charset, buttons);
-        }
-        Stage(host, 12);
-        host.Trace(BoolText(restart) + " " + BoolText(answer) + " >" + path + "<", false);
-        if (restart && answer) host.StartProgram("\"" + path + "\"", true);
-      }
+    const TUpdateBoxes boxes = {(int)s.CharSet(), s.BtnText(), s.NewProgramName(),
+                                state.ManualCheck == 1, s.RequestConfirmationBeforeInstall()};
+    if (AnnounceDownload(s, boxes, roles) && DownloadUpdate(tick, s, boxes, roles)) {
+      std::string path;
+      const int closed = ShutDownRunningProgram(s, boxes, roles, path);
+      const bool restart = s.RestartProcess() && closed == 2;
+      installed = RunNewSetup(tick, s, roles);
+      FinishUpdate(installed, restart, path, s, boxes, roles);
     }
   }
-  Stage(host, 13);
-  host.Log("PerformAutoUpdate() - END    Result=" + BoolText(result));
-  return result;
+  Stage(13);
+  LogLine("PerformAutoUpdate() - END    Result=" + BoolText(installed));
+  return installed;
 }
 
 void ReStartAutoUpdateExe(const AUTickState& tick, const TransientSettings& transients,
-                          AUCycleHost& host) {
-  host.Log(".. ReStartAutoUpdateExe() - Start");
+                          TCycleRoles& roles) {
+  LogLine(".. ReStartAutoUpdateExe() - Start");
   if (tick.StopCountdown <= 0) {
-    std::string command = "\"" + host.AgentFolder() + host.AgentFileName() +
+    std::string command = "\"" + roles.folder + roles.agentFileName +
                           "\" /_ZZ=99 /WAIT=10 /TRANSIENT=" + transients.ListText();
-    host.Log(".. WinExec - " + command);
-    host.StartProgram(command, false);
-    host.Pause(1000);
-    host.Log(".. PostMessage(WM_DESTROY)");
-    host.PostDestroyMainWindow();
+    LogLine(".. WinExec - " + command);
+    roles.processes.StartProgram(command, false);
+    roles.ui.Wait(1000);
+    LogLine(".. PostMessage(WM_DESTROY)");
+    roles.window.PostDestroy();
   }
-  host.Log(".. ReStartAutoUpdateExe() - End");
+  LogLine(".. ReStartAutoUpdateExe() - End");
 }

@@ -3,16 +3,24 @@
 // (PerformAutoUpdate) and the hand-over to a fresh agent afterwards
 // (ReStartAutoUpdateExe).
 //
-// The cycle is portable: everything it does to the world goes through an
-// AUCycleHost (the Win32 one is StubAU_win.cpp), the decision through
-// AUServices (AUDecision.h), so the order of steps is tested in memory.
+// The cycle is portable: it acts through the roles in TCycleRoles and the
+// decision (AUDecision.h), so the order of steps is tested in memory. Test
+// mode comes from TestMode.h, the developer switch from Utils.h, the log and
+// trace lines go to ZDebug.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "AUDecision.h"
+#include "AgentRoles.h"
 #include "AgentSettings.h"
+
+class DirValueProvider;
+class TFileSystem;
+class TNetwork;
+class TProcesses;
+class TUserInterface;
 
 // The tick's own state (besides AUState of the decision).
 struct AUTickState {
@@ -23,59 +31,19 @@ struct AUTickState {
 };
 AUTickState& AgentTick();
 
-// Message-box owners of the cycle.
-enum AUBoxOwner : int {
-  kBoxWithHeader = 0,     // active window, caption header
-  kBoxPlain = 1,          // active window, no header
-  kBoxPlainNoClose = 2,   // no header, close command disabled
-};
-
-class AUCycleHost {
- public:
-  // Downloads (kind 1 information file, 2 update file) and auto-inform.
-  virtual bool DownloadFileAU(const std::string& base, const std::string& name, int kind,
-                              std::string& errorText) = 0;
-  virtual void PerformAutoInform() = 0;
-  // Notifications 40..42 to the registered window.
-  virtual void Notify(int code, int32_t detail) = 0;
-  virtual void SetMessageFont(const std::string& face, int points, int charset) = 0;
-  virtual void Trace(const std::string& text, bool withPid) = 0;
-  virtual void Log(const std::string& text) = 0;
-  virtual void PostQuit() = 0;
-  // Waits while window messages are dispatched.
-  virtual void Pause(int milliseconds) = 0;
-  virtual void HideMainWindow() = 0;
-  virtual void PostDestroyMainWindow() = 0;
-  virtual void ErrorBox(int owner, const std::string& text, const std::string& caption,
-                        int charset, const std::string& buttons) = 0;
-  virtual void AttentionBox(int owner, const std::string& text, const std::string& caption,
-                            int charset, const std::string& buttons) = 0;
-  virtual bool ConfirmYesNo(int owner, const std::string& text, const std::string& caption,
-                            int charset, const std::string& buttons) = 0;
-  virtual bool InternetConnected(std::string& errorText) = 0;
-  virtual bool DeveloperMode() = 0;
-  // SetInstallFolders(target, shared, auxiliary), then ExpandDirMacros(path).
-  virtual std::string ExpandPath(const std::string& path, const std::string& target,
-                                 const std::string& shared, const std::string& auxiliary) = 0;
-  virtual bool IsProgramRunning(const std::string& path) = 0;
-  virtual void CloseProgram(const std::string& path) = 0;
-  virtual void QuitProgram(const std::string& path) = 0;
-  virtual void TerminateProgram(const std::string& path) = 0;
-  virtual void WaitProgramExit(const std::string& path) = 0;
-  // The setup run of the new setup (its temporary folder deleted afterwards).
-  virtual bool RunUpdateSetup(const std::string& setupFile, const std::string& agentFileName,
-                              bool foreground, const std::string& extraParameters) = 0;
-  virtual void RemoveFile(const std::string& path) = 0;
-  virtual void StartProgram(const std::string& commandLine, bool shown) = 0;
-  // The agent's folder with a trailing backslash, its package's agent file
-  // name and information source.
-  virtual std::string AgentFolder() = 0;
-  virtual std::string AgentFileName() = 0;
-  virtual std::string UpdateURL() = 0;
-  virtual uint32_t ProcessId() = 0;
-
- protected:
-  ~AUCycleHost() = default;
+// What the cycle acts through, and what it knows of the running agent.
+struct TCycleRoles {
+  TUserInterface& ui;          // boxes, the main window, waits
+  TFileSystem& files;          // the update file, the decision's folder sizes
+  TNetwork& network;           // the connection, the decision's server sizes
+  TProcesses& processes;       // the installed program it shuts down and restarts
+  DirValueProvider& dirs;      // the macros of the running program's path
+  TAgentWindow& window;        // notifications, the end of the loop
+  TAgentDownloads& downloads;  // the information file, the update, auto-inform
+  TSetupRunner& setup;         // the new setup's run
+  std::string folder;          // the agent's folder, with its trailing backslash
+  std::string agentFileName;   // the own package's agent file name
+  std::string updateURL;       // the own package's information source
 };
 
 // The shut-down method of the information file, compared exactly.
@@ -84,22 +52,12 @@ ShutDownKind ShutDownKindOf(const std::string& method);
 
 // The tick handler and its parts.
 void RunAgentTick(AUTickState& tick, AUState& state, AgentSettings& settings,
-                  const TransientSettings& transients, AUServices& services, AUCycleHost& host);
+                  const TransientSettings& transients, TCycleRoles& roles);
 bool PerformShot(AUTickState& tick, AUState& state, AgentSettings& settings,
-                 const TransientSettings& transients, AUServices& services, AUCycleHost& host);
+                 const TransientSettings& transients, TCycleRoles& roles);
+// Stages 4 to 13: the download question, the download, the shut-down of
+// the running program, the new setup's run and the restart.
 bool PerformAutoUpdate(AUTickState& tick, const AUState& state, AgentSettings& settings,
-                       const TransientSettings& transients, AUCycleHost& host);
+                       TCycleRoles& roles);
 void ReStartAutoUpdateExe(const AUTickState& tick, const TransientSettings& transients,
-                          AUCycleHost& host);
-
-#ifdef _WIN32
-// The tick of the running transient agent (the main window's timer). The
-// downloads' environment (AUDownload.h) names the window, the own package and
-// the notification sender.
-void AgentTimerTickNow();
-// Runs a downloaded setup (the setup run, then its temporary folder deleted);
-// the program body supplies it, as the setup run is built above the agent.
-typedef bool (*AUSetupRunner)(const std::string& setupFile, const std::string& agentFileName,
-                              bool foreground, const std::string& extraParameters);
-void SetAUSetupRunner(AUSetupRunner runner);
-#endif
+                          TCycleRoles& roles);

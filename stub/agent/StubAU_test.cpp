@@ -8,43 +8,63 @@
 #include <vector>
 
 #include "AUCommands.h"
+#include "AgentFakes.h"
+#include "InetHTTP.h"
+#include "MemoryFiles.h"
+#include "Process.h"
+#include "ShellDir.h"
+#include "UserInterface.h"
 #include "Utils.h"
 
 namespace {
 
-struct FakeServices : AUServices {
-  bool testMode = false;
-  bool connected = true;
-  int64_t localSize = -1;
-  bool answer = true;
-  std::vector<std::string> questions;
-  bool TestMode(bool) override { return testMode; }
-  std::string TestModeURL() override { return "\\\\test\\share"; }
-  int64_t LocalFileSize(const std::string&) override { return localSize; }
-  bool InternetConnected() override { return connected; }
-  int64_t HttpFileSize(const std::string&) override { return -1; }
-  bool AskYesNo(const std::string& text, const std::string&, int, const std::string&) override {
-    questions.push_back(text);
-    return answer;
-  }
-  void Log(const std::string&) override {}
-  uint32_t ProcessId() override { return 42; }
+// No machine behind the directory macros: every value is empty, paths are
+// taken as they are.
+struct NoDirs : DirValueProvider {
+  std::string LoggedUserName() override { return ""; }
+  std::string RegisteredOwner() override { return ""; }
+  std::string RegisteredOrganization() override { return ""; }
+  std::string ComputerName() override { return ""; }
+  std::string UserDomainName() override { return ""; }
+  std::string WindowsDir() override { return ""; }
+  std::string SystemDir() override { return ""; }
+  std::string TempDir() override { return ""; }
+  std::string ExePath() override { return ""; }
+  std::string CommandLine() override { return ""; }
+  std::string RegValue(const std::string&, const std::string&) override { return ""; }
+  bool DirExists(const std::string&) override { return false; }
+  bool ShellFolder(int, bool, std::string&) override { return false; }
+  std::string FullPath(const std::string& path) override { return path; }
+  std::string MonthName(int) override { return ""; }
+  char DateSeparator() override { return '/'; }
+  char TimeSeparator() override { return ':'; }
 };
 
-struct FakeHost : AUCycleHost {
+// The agent's world: its downloads scripted, the program it replaces, the
+// setup run, its window and the boxes recorded in order.
+struct FakeHost : TNoUserInterface,
+                  TMemoryFileSystem,
+                  TNetwork,
+                  TProcesses,
+                  TAgentWindow,
+                  TAgentDownloads,
+                  TSetupRunner {
   MemoryIniStore* store = nullptr;
   std::string infoPath;
   std::map<std::string, std::string> infoKeys;  // written into the info file on a fetch
   bool infoFetch = true, updateFetch = true, setupResult = true;
   std::string downloadError, netError;
-  bool connected = true, developer = false;
+  bool connected = true;
+  int64_t localSize = 1000;     // every file in a download folder
   bool running = false;         // the program at the RunningProcess path
   bool closesOnRequest = true;  // it ends when asked
   std::vector<bool> confirmAnswers;
-  std::vector<std::string> events, boxes, traces, logs;
+  std::vector<std::string> events, boxes;
+  NoDirs dirs;
 
-  bool DownloadFileAU(const std::string&, const std::string& name, int kind,
-                      std::string& error) override {
+  // ---- the downloads
+  bool DownloadFile(const std::string&, const std::string& name, int kind,
+                    std::string& error) override {
     events.push_back("download " + IntText(kind) + " " + name);
     if (kind == 1) {
       if (!infoFetch) {
@@ -56,17 +76,15 @@ struct FakeHost : AUCycleHost {
     }
     return updateFetch;
   }
-  void PerformAutoInform() override { events.push_back("inform"); }
+  void AutoInform() override { events.push_back("inform"); }
+  // ---- the window
   void Notify(int code, int32_t detail) override {
     events.push_back("notify " + IntText(code) + " " + IntText(detail));
   }
-  void SetMessageFont(const std::string&, int, int) override {}
-  void Trace(const std::string& text, bool) override { traces.push_back(text); }
-  void Log(const std::string& text) override { logs.push_back(text); }
   void PostQuit() override { events.push_back("quit"); }
-  void Pause(int) override {}
-  void HideMainWindow() override {}
-  void PostDestroyMainWindow() override { events.push_back("destroy"); }
+  void PostDestroy() override { events.push_back("destroy"); }
+  // ---- the boxes; every yes/no question, the pre-check one too, is answered
+  // from the script (yes when it runs out)
   void ErrorBox(int owner, const std::string& text, const std::string&, int,
                 const std::string&) override {
     boxes.push_back("error " + IntText(owner) + " " + text);
@@ -83,15 +101,21 @@ struct FakeHost : AUCycleHost {
     if (!confirmAnswers.empty()) confirmAnswers.erase(confirmAnswers.begin());
     return a;
   }
+  // ---- files and network: the sizes the decision asks for
+  int64_t FileSize(const std::string&) override { return localSize; }
+  void RemoveFile(const std::string& path) override { events.push_back("delete " + path); }
   bool InternetConnected(std::string& error) override {
     error = netError;
     return connected;
   }
-  bool DeveloperMode() override { return developer; }
-  std::string ExpandPath(const std::string& path, const std::string&, const std::string&,
-                         const std::string&) override {
-    return ReplaceAll(path, "<InstallDir>", "C:\\Apps\\K");
+  int64_t HttpFileSize(const std::string&) override { return -1; }
+  void Download(const std::string&, const std::string&, std::string&, const TProgress&,
+                std::string& error) override {
+    error = "the cycle downloads through its downloads";
   }
+  void SetAbort(bool) override {}
+  bool AbortRequested() override { return false; }
+  // ---- the program it replaces
   bool IsProgramRunning(const std::string&) override { return running; }
   void CloseProgram(const std::string&) override {
     events.push_back("close");
@@ -103,19 +127,21 @@ struct FakeHost : AUCycleHost {
     running = false;
   }
   void WaitProgramExit(const std::string&) override { events.push_back("wait"); }
-  bool RunUpdateSetup(const std::string& file, const std::string& agent, bool foreground,
-                      const std::string& extra) override {
+  bool StartProgram(const std::string& cmd, bool shown) override {
+    events.push_back("start " + cmd + (shown ? " shown" : " hidden"));
+    return true;
+  }
+  // ---- the setup run
+  bool RunSetup(const std::string& file, const std::string& agent, bool foreground,
+                const std::string& extra) override {
     events.push_back("setup " + file + " " + agent + " " + BoolText(foreground) + " " + extra);
     return setupResult;
   }
-  void RemoveFile(const std::string& path) override { events.push_back("delete " + path); }
-  void StartProgram(const std::string& cmd, bool shown) override {
-    events.push_back("start " + cmd + (shown ? " shown" : " hidden"));
+
+  TCycleRoles Roles() {
+    return TCycleRoles{*this, *this, *this, *this, dirs, *this, *this, *this,
+                       "C:\\Agent\\", "agent.exe", "http://127.0.0.1/upd"};
   }
-  std::string AgentFolder() override { return "C:\\Agent\\"; }
-  std::string AgentFileName() override { return "agent.exe"; }
-  std::string UpdateURL() override { return "http://127.0.0.1/upd"; }
-  uint32_t ProcessId() override { return 42; }
 
   bool Has(const std::string& prefix) const {
     for (const auto& e : events)
@@ -131,7 +157,8 @@ class StubAUTest : public ::testing::Test {
   AgentSettings settings{"C:\\Agent\\", "app.setup.info", "app.original", store, transients};
   AUState state;
   AUTickState tick;
-  FakeServices services;
+  FakeTestMode testMode;
+  LogCapture log;
   FakeHost host;
 
   void SetUp() override {
@@ -144,6 +171,7 @@ class StubAUTest : public ::testing::Test {
     store.WriteString(settings.OriginalFilePath(), "AutoUpdate", "s21", "Nothing new");
     store.WriteString(settings.OriginalFilePath(), "AutoUpdate", "s16", "PROG_NAME updated");
     store.WriteString(settings.OriginalFilePath(), "AutoUpdate", "s17", " Restart?");
+    store.WriteString(settings.OriginalFilePath(), "Directories", "TargetDir", "C:\\Apps\\K");
     host.infoKeys = {{"VersionNew", "2"},
                      {"DownloadURL_UPDATE", "http://127.0.0.1/upd"},
                      {"NameOfUpdateFile", "new-setup.exe"},
@@ -152,12 +180,19 @@ class StubAUTest : public ::testing::Test {
                      {"RunningProcess", "<InstallDir>\\kolvar.exe"},
                      {"ShutDownMethod", "Using WM_CLOSE"},
                      {"Stamp", "5"}};  // a new release: not offered before
-    services.localSize = 1000;
+  }
+  void TearDown() override {
+    SetEnvReader(nullptr);
+    ResetDeveloperMode();
+    ResetDirMacroState();
   }
   void Original(const char* key, const char* value) {
     store.WriteString(settings.OriginalFilePath(), "OriginalSetup", key, value);
   }
-  void Tick() { RunAgentTick(tick, state, settings, transients, services, host); }
+  void Tick() {
+    TCycleRoles roles = host.Roles();
+    RunAgentTick(tick, state, settings, transients, roles);
+  }
   void ManualCheck() {
     state.ForcedCheck = true;
     state.ManualCheck = 2;
@@ -191,9 +226,9 @@ TEST_F(StubAUTest, ManualCheckOfflineTellsWhy) {
   host.connected = false;
   host.netError = "The network is down";
   Tick();
-  ASSERT_EQ(services.questions.size(), 1u) << "the pre-check question";
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0], "error 0 No connection<P><P>The network is down");
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[0].rfind("question 1 ", 0), 0u) << "the pre-check question";
+  EXPECT_EQ(host.boxes[1], "error 0 No connection<P><P>The network is down");
   EXPECT_EQ(state.ManualCheck, 0);
   EXPECT_NE(store.Raw(settings.OriginalFilePath(), "OriginalSetup", "ProbeSecondsLast"), "");
 }
@@ -201,10 +236,13 @@ TEST_F(StubAUTest, ManualCheckOfflineTellsWhy) {
 TEST_F(StubAUTest, ManualCheckWithNothingNewShowsTheReasonToDevelopers) {
   ManualCheck();
   host.infoKeys["VersionNew"] = "1";  // not higher
-  host.developer = true;
+  SetEnvReader(
+      [](const char* name) -> const char* { return std::string(name) == "DVX" ? "746" : nullptr; });
+  ResetDeveloperMode();
   Tick();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0], "notice 1 Nothing new<P><P>(3 - " + AUReasonText(3) + ")   ");
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[0].rfind("question 1 ", 0), 0u) << "the pre-check question";
+  EXPECT_EQ(host.boxes[1], "notice 1 Nothing new<P><P>(3 - " + AUReasonText(3) + ")   ");
 }
 
 TEST_F(StubAUTest, UpdateClosesRunsAndRestartsTheProgram) {
@@ -277,7 +315,8 @@ TEST_F(StubAUTest, ShutDownMethodsMatchExactly) {
     st.ForcedCheck = true;
     AUTickState t;
     t.TimerCount = 1;
-    RunAgentTick(t, st, settings, transients, services, h);
+    TCycleRoles roles = h.Roles();
+    RunAgentTick(t, st, settings, transients, roles);
     for (const char* a : {"close", "quit-program", "terminate"})
       EXPECT_EQ(h.Has(a), std::string(c.action) == a) << c.method << " / " << a;
     EXPECT_EQ(h.Has("wait"), c.waits) << c.method;

@@ -2,6 +2,10 @@
 // self-delete batch text.
 #include "Files.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "Utils.h"
 
 const char kSelfDeleteBatchName[] = "_DEL_ME_.BAT";
@@ -57,3 +61,16 @@ std::string SelfDeleteBatchText(const std::string& exePath, const std::string& e
   text += "DEL " + q(batchPath) + "\r\n";
   return text;
 }
+
+#ifndef _WIN32
+namespace {
+bool StatMode(const std::string& path, mode_t type) {
+  struct stat st;
+  return !path.empty() && path.find('\0') == std::string::npos && stat(path.c_str(), &st) == 0 &&
+         (st.st_mode & S_IFMT) == type;
+}
+}  // namespace
+
+bool FileExists(const std::string& path) { return StatMode(path, S_IFREG); }
+bool DirectoryExists(const std::string& path) { return StatMode(path, S_IFDIR); }
+#endif

@@ -9,9 +9,53 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ByteSource.h"
+
 // ---------------------------------------------------------------- portable
+// An existing regular file (a folder is not one); an existing folder.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// The files role: what extraction, the setup run and the agent's downloads
+// do to files and disks, passed in explicitly so that a test or a fuzzer
+// drives them over files in memory (MemoryFiles.h). The running stub's is
+// SystemFiles() over the functions below.
+class TFileSystem {
+ public:
+  virtual bool FileExists(const std::string& path) = 0;
+  // Size of an existing regular file; -1 when there is none.
+  virtual int64_t FileSize(const std::string& path) = 0;
+  // The file for reading, or null when it cannot be opened (TFileSource's
+  // rules: regular files only).
+  virtual std::unique_ptr<TByteSource> OpenRead(const std::string& path) = 0;
+  // Up to `maxLength` bytes (0: to the end) from `offset`, all or nothing
+  // (ReadFilePart's contract); "" when the file cannot be read.
+  virtual std::string ReadFile(const std::string& path, int64_t maxLength, int64_t offset) = 0;
+  // Creates or replaces the file, or with `append` adds to its end (created
+  // when missing); dates it with the DOS date-time `dosDate` (0: not) when
+  // every byte was written. True when every byte was written.
+  virtual bool WriteFile(const std::string& path, const std::string& data, uint32_t dosDate,
+                         bool append) = 0;
+  // Creates the folder with all missing parents; false with the system's
+  // text in `error` when that fails.
+  virtual bool MakeFolder(const std::string& folder, std::string& error) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
+  // Last-write time as a DOS date-time; 0 when the file cannot be read.
+  virtual uint32_t FileDosDate(const std::string& path) = 0;
+  // Bytes available on the disk of `path`; -1 when it cannot be queried.
+  virtual double DiskFree(const std::string& path) = 0;
+  // The system's text for the last failed call.
+  virtual std::string LastErrorText() = 0;
+  // Ejects the medium of the CD drive of `path`; other drives are left alone.
+  virtual void EjectCD(const std::string& path) = 0;
+
+ protected:
+  ~TFileSystem() = default;
+};
+
 // Texts longer than this are written in chunks.
 constexpr size_t kWriteChunkLimit = 1048576;
 // Chunk size for writing `total` bytes: total / 10, at most 1048576 and at
@@ -59,6 +103,9 @@ int64_t SeekFile(HANDLE file, DWORD origin, int64_t offset);
 int64_t FileSizeByName(const std::string& path);
 // Size of an open file; -1 on failure.
 int64_t FileSizeOf(HANDLE file);
+// Size of an existing regular file named exactly `path` (no wildcards); -1
+// when there is none.
+int64_t RegularFileSize(const std::string& path);
 // Up to `maxLength` bytes (0: up to the end) from `offset`; empty when the
 // file is missing, the offset is negative or not before the end, or fewer
 // bytes arrive than expected (all or nothing).
@@ -79,6 +126,9 @@ uint32_t FileDosDate(const std::string& path);
 // Bytes available to the caller on the disk of `path`; -1 when the disk
 // cannot be queried.
 double DiskFreeBytes(const std::string& path);
+// Creates the folder and every missing folder above it; false with the
+// system's text (LastErrorText) in `error` when one cannot be made.
+bool CreateFolderTree(const std::string& folder, std::string& error);
 // Deletes the files matching `mask` (read-only, hidden and system ones too;
 // with `clearAttributes` their attributes are reset first). Single failures
 // are skipped. True when at least one file matched.
@@ -96,4 +146,7 @@ bool ScheduleSelfDelete(bool removeDirectory);
 // false for anything that is not a CD drive (without opening a device or
 // writing trace lines) and on every failure.
 bool EjectCD(const std::string& drive);
+
+// The files role over the functions above.
+TFileSystem& SystemFiles();
 #endif

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "MemoryFiles.h"
 
 using std::string;
 
@@ -113,4 +116,42 @@ TEST(Files, SelfDeleteBatch) {
   // "%" would start a variable: doubled, it stands for itself.
   EXPECT_EQ(":START\r\nDEL \"C:\\100%%\\a.exe\"\r\nIF exist \"C:\\100%%\\a.exe\" GOTO START\r\nDEL \"b\"\r\n",
             SelfDeleteBatchText("C:\\100%\\a.exe", "C:\\100%", "b", false));
+}
+
+// A folder is not a file: not for the existence test, not to be opened or
+// read.
+TEST(Files, FoldersAreNotFiles) {
+  TFileSource f;
+  EXPECT_FALSE(f.Open("/tmp"));
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(FileExists("/tmp"));
+  EXPECT_TRUE(DirectoryExists("/tmp"));
+  std::string bytes = "stale";
+  EXPECT_FALSE(ReadWholeFile("/tmp", bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(FileExists(std::string("/tmp\0/x", 7)));
+  EXPECT_FALSE(DirectoryExists(""));
+}
+
+// The files role in memory answers like the system's: sizes of what is
+// there, -1 otherwise, all-or-nothing reads from an offset, appends.
+TEST(Files, MemoryFileSystem) {
+  TMemoryFileSystem files;
+  EXPECT_FALSE(files.FileExists("a"));
+  EXPECT_EQ(files.FileSize("a"), -1);
+  EXPECT_EQ(files.OpenRead("a"), nullptr);
+  EXPECT_TRUE(files.WriteFile("a", "hello", 0, false));
+  EXPECT_TRUE(files.WriteFile("a", " world", 7, true));
+  EXPECT_EQ(files.Text("a"), "hello world");
+  EXPECT_EQ(files.FileSize("a"), 11);
+  EXPECT_EQ(files.FileDosDate("a"), 7u);
+  EXPECT_EQ(files.ReadFile("a", 5, 6), "world");
+  EXPECT_EQ(files.ReadFile("a", 0, 11), "");
+  std::unique_ptr<TByteSource> src = files.OpenRead("a");
+  ASSERT_NE(src, nullptr);
+  char buf[4] = {};
+  EXPECT_EQ(src->ReadAt(6, buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "worl");
+  files.RemoveFile("a");
+  EXPECT_FALSE(files.FileExists("a"));
 }

@@ -3,42 +3,22 @@
 #include <winioctl.h>
 
 #include "Files.h"
+#include "ScopedWin.h"
 #include "Utils.h"
 #include "ZDebug.h"
 
 namespace {
 
-// Closes a file or device handle on every path out.
-class THandle {
- public:
-  explicit THandle(HANDLE h) : h_(h) {}
-  ~THandle() {
-    if (Valid()) CloseHandle(h_);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
-// Closes a directory search on every path out.
+// A directory search, closed on every path out.
 class TFind {
  public:
   TFind(const std::string& mask, WIN32_FIND_DATAA& data)
       : h_(FindFirstFileA(mask.c_str(), &data)) {}
-  ~TFind() {
-    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-  }
-  TFind(const TFind&) = delete;
-  TFind& operator=(const TFind&) = delete;
-  bool Found() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAA& data) { return FindNextFileA(h_, &data) != FALSE; }
+  bool Found() const { return h_.Valid(); }
+  bool Next(WIN32_FIND_DATAA& data) { return FindNextFileA(h_.Get(), &data) != FALSE; }
 
  private:
-  HANDLE h_;
+  TScopedFind h_;
 };
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -49,14 +29,8 @@ const size_t kIoSlice = 64u << 20;
 // the NUL) in every system call: refuse it instead.
 bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
-bool FileExists(const std::string& path) {
-  const DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DirectoryExists(const std::string& path) {
-  const DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+DWORD Attributes(const std::string& path) {
+  return HasNul(path) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
 }
 
 size_t HandleWriter(void* context, const char* data, size_t size) {
@@ -99,17 +73,27 @@ HANDLE OpenForAppend(const std::string& path) {
 // second way. Neither enters the target.
 void RemoveLink(const std::string& path) {
   if (RemoveDirectoryA(path.c_str())) return;
-  HANDLE h = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT |
-                             FILE_FLAG_DELETE_ON_CLOSE,
-                         nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  // Closing the handle deletes the link.
+  TScopedHandle link(CreateFileA(
+      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE,
+      nullptr));
 }
 
 int g_extendedFree = -1;  // -1: not looked up yet
 
 }  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 int64_t SeekFile(HANDLE file, DWORD origin, int64_t offset) {
   LARGE_INTEGER distance, position;
@@ -131,10 +115,19 @@ int64_t FileSizeOf(HANDLE file) {
   return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
+int64_t RegularFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (HasNul(path) || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                              data.nFileSizeLow);
+}
+
 std::string ReadFilePart(const std::string& path, int64_t maxLength, int64_t offset) {
   if (HasNul(path) || !FileExists(path)) return std::string();
-  THandle h(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  TScopedHandle h(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) return std::string();
   const int64_t size = FileSizeOf(h.Get());
   int64_t length = size - offset;
@@ -158,9 +151,9 @@ std::string ReadFilePart(const std::string& path, int64_t maxLength, int64_t off
 bool WriteFileData(const std::string& path, const std::string& data, uint32_t fileDate,
                    bool append) {
   if (HasNul(path)) return false;
-  THandle h(append ? OpenForAppend(path)
-                   : CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  TScopedHandle h(append ? OpenForAppend(path)
+                         : CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) return false;
   const size_t written =
       data.empty() ? 0 : WriteInChunks(data.data(), data.size(), HandleWriter, h.Get());
@@ -182,7 +175,7 @@ uint32_t FileDosDate(const std::string& path) {
 
 bool AppendFileData(const std::string& path, const std::string& data, uint32_t fileDate) {
   if (HasNul(path)) return false;
-  THandle h(OpenForAppend(path));
+  TScopedHandle h(OpenForAppend(path));
   if (!h.Valid()) return false;
   const bool complete = WriteWhole(h.Get(), data) == data.size();
   if (fileDate != 0) SetDosDate(h.Get(), fileDate);
@@ -195,7 +188,7 @@ double DiskFreeBytes(const std::string& path) {
   if (g_extendedFree < 0) {
     HMODULE lib = nullptr;
     g_extendedFree = LoadProc("kernel32.dll", "GetDiskFreeSpaceExA", lib) ? 1 : 0;
-    if (lib) FreeLibrary(lib);
+    TScopedModule release(lib);
   }
   // Drives without a medium must fail quietly, not ask the user.
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
@@ -291,8 +284,7 @@ bool ScheduleSelfDelete(bool removeDirectory) {
   if (!CreateProcessA(cmd.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                       nullptr, &si, &pi))
     return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  TScopedHandle thread(pi.hThread), process(pi.hProcess);
   return true;
 }
 
@@ -302,19 +294,77 @@ bool EjectCD(const std::string& drive) {
   if (letter[0] < 'A' || letter[0] > 'Z') return false;
   if (GetDriveTypeA((letter + ":\\").c_str()) != DRIVE_CDROM) return false;
   const std::string device = "\\\\.\\" + letter + ":";
-  HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
-  TraceOut << "EjectCD-2: " << device << " " << static_cast<long long>(reinterpret_cast<intptr_t>(h));
+  TScopedHandle h(CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr));
+  TraceOut << "EjectCD-2: " << device << " "
+           << static_cast<long long>(reinterpret_cast<intptr_t>(h.Get()));
   WriteLine();
-  if (h == INVALID_HANDLE_VALUE) {
-    h = CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, 0, nullptr);
-    TraceOut << "EjectCD-3: " << device << " " << static_cast<long long>(reinterpret_cast<intptr_t>(h));
+  if (!h.Valid()) {
+    h.Reset(CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr));
+    TraceOut << "EjectCD-3: " << device << " "
+             << static_cast<long long>(reinterpret_cast<intptr_t>(h.Get()));
     WriteLine();
   }
-  THandle device_handle(h);
-  if (!device_handle.Valid()) return false;
+  if (!h.Valid()) return false;
   DWORD returned = 0;
-  return DeviceIoControl(h, IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned, nullptr) !=
-         FALSE;
+  return DeviceIoControl(h.Get(), IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned,
+                         nullptr) != FALSE;
+}
+
+bool CreateFolderTree(const std::string& folder, std::string& error) {
+  // Each missing level in turn, from the drive or share down.
+  size_t pos = 0;
+  while (pos <= folder.size()) {
+    size_t end = folder.find_first_of("\\/", pos);
+    if (end == std::string::npos) end = folder.size();
+    const std::string path = folder.substr(0, end);
+    pos = end + 1;
+    if (path.empty() || path.back() == ':' || path == "\\" || path == "\\\\") continue;
+    if (Attributes(path) != INVALID_FILE_ATTRIBUTES) continue;
+    if (HasNul(path) ||
+        (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
+      error = LastErrorText();
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+class TSystemFiles : public TFileSystem {
+ public:
+  bool FileExists(const std::string& path) override { return ::FileExists(path); }
+  int64_t FileSize(const std::string& path) override { return RegularFileSize(path); }
+  std::unique_ptr<TByteSource> OpenRead(const std::string& path) override {
+    std::unique_ptr<TFileSource> file(new TFileSource);
+    if (HasNul(path) || !file->Open(path)) return nullptr;
+    return std::unique_ptr<TByteSource>(file.release());
+  }
+  std::string ReadFile(const std::string& path, int64_t maxLength, int64_t offset) override {
+    return ReadFilePart(path, maxLength, offset);
+  }
+  bool WriteFile(const std::string& path, const std::string& data, uint32_t dosDate,
+                 bool append) override {
+    return WriteFileData(path, data, dosDate, append);
+  }
+  bool MakeFolder(const std::string& folder, std::string& error) override {
+    return CreateFolderTree(folder, error);
+  }
+  void RemoveFile(const std::string& path) override {
+    if (!path.empty() && !HasNul(path)) DeleteFileA(path.c_str());
+  }
+  uint32_t FileDosDate(const std::string& path) override { return ::FileDosDate(path); }
+  double DiskFree(const std::string& path) override { return DiskFreeBytes(path); }
+  std::string LastErrorText() override { return ::LastErrorText(); }
+  void EjectCD(const std::string& path) override { ::EjectCD(path); }
+};
+
+}  // namespace
+
+TFileSystem& SystemFiles() {
+  static TSystemFiles files;
+  return files;
 }

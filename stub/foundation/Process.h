@@ -61,6 +61,26 @@ class TAnalizer {
   std::uint32_t processId_;
 };
 
+// The processes role: what the update cycle does to the program it
+// replaces, passed in explicitly so the cycle runs in memory in a test. The
+// running stub's is SystemProcesses() over the functions below (full paths
+// only, as the cycle names the program by the path it expanded).
+class TProcesses {
+ public:
+  virtual bool IsProgramRunning(const std::string& path) = 0;
+  virtual void CloseProgram(const std::string& path) = 0;
+  virtual void QuitProgram(const std::string& path) = 0;
+  virtual void TerminateProgram(const std::string& path) = 0;
+  // Returns once the program has ended, dispatching messages meanwhile.
+  virtual void WaitProgramExit(const std::string& path) = 0;
+  // Starts a command line shown or hidden and lets it run on its own; false
+  // when it could not be started.
+  virtual bool StartProgram(const std::string& commandLine, bool shown) = 0;
+
+ protected:
+  ~TProcesses() = default;
+};
+
 // ---------------------------------------------------------------- Win32
 #ifdef _WIN32
 #include <windows.h>
@@ -98,4 +118,7 @@ bool TerminateProgram(const std::string& path, bool fullPathOnly);
 void WaitWindowGone(const std::string& className, const std::string& title);
 // The top-most owner of a window, or nullptr for a window without owner.
 HWND RootOwner(HWND window);
+
+// The processes role over the functions above.
+TProcesses& SystemProcesses();
 #endif

@@ -3,6 +3,8 @@
 // and waits.
 #include "Process.h"
 
+#include "MessagePump.h"
+#include "ScopedWin.h"
 #include "Utils.h"
 
 #include <windows.h>
@@ -123,28 +125,24 @@ bool ImageName(HANDLE process, std::string* path) {
 // executable path, so such a process can still be found.
 bool ModuleTexts(DWORD pid, std::string* path, std::string* name) {
   const Psapi& p = PsapiLib();
-  HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-  if (!h) h = OpenProcess(0x1000 /* PROCESS_QUERY_LIMITED_INFORMATION */, FALSE, pid);
+  TScopedHandle h(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+  if (!h) h.Reset(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!h) return false;
-  bool ok = false;
   HMODULE first = nullptr;
   DWORD needed = 0;
-  if (p.enumModules(h, &first, sizeof first, &needed) && needed >= sizeof first) {
+  if (p.enumModules(h.Get(), &first, sizeof first, &needed) && needed >= sizeof first) {
     char full[256] = "", base[256] = "";
-    DWORD nf = p.fileName(h, first, full, sizeof full);
-    DWORD nb = p.baseName(h, first, base, sizeof base);
+    DWORD nf = p.fileName(h.Get(), first, full, sizeof full);
+    DWORD nb = p.baseName(h.Get(), first, base, sizeof base);
     if (nf > 0) {
       *path = std::string(full, nf < sizeof full ? nf : sizeof full - 1);
       *name = std::string(base, nb < sizeof base ? nb : sizeof base - 1);
-      ok = true;
+      return true;
     }
   }
-  if (!ok && ImageName(h, path)) {
-    *name = FileNamePart(*path);
-    ok = true;
-  }
-  CloseHandle(h);
-  return ok;
+  if (!ImageName(h.Get(), path)) return false;
+  *name = FileNamePart(*path);
+  return true;
 }
 
 typedef HANDLE(WINAPI* SnapshotFn)(DWORD, DWORD);
@@ -158,17 +156,16 @@ DWORD FindBySnapshot(const Wanted& wanted) {
   ProcessWalkFn first = Bind<ProcessWalkFn>(kernel, "Process32First");
   ProcessWalkFn next = Bind<ProcessWalkFn>(kernel, "Process32Next");
   if (!snapshot || !first || !next) return 0;
-  HANDLE snap = snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return 0;
+  TScopedHandle snap(snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap) return 0;
   DWORD found = 0;
   PROCESSENTRY32 entry;
   entry.dwSize = sizeof entry;
-  for (BOOL more = first(snap, &entry); more; more = next(snap, &entry)) {
+  for (BOOL more = first(snap.Get(), &entry); more; more = next(snap.Get(), &entry)) {
     std::string exe = entry.szExeFile;
     if (wanted.Matches(exe, FileNamePart(exe))) found = entry.th32ProcessID;
     entry.dwSize = sizeof entry;
   }
-  CloseHandle(snap);
   return found;
 }
 
@@ -188,33 +185,6 @@ bool StillListed(DWORD pid) {
   for (DWORD id : ProcessIds())
     if (id == pid) return true;
   return false;
-}
-
-// Dispatches what waits in this thread's queue. A quit message posted to a
-// window goes to its procedure (the stub's main window ends itself there);
-// a thread quit message is put back for the caller's own loop and ends this
-// round of dispatching.
-void DispatchPending() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT && !msg.hwnd) {
-      PostQuitMessage((int)msg.wParam);
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-// The stub's message-pumping pause: dispatch what is pending, sleep 25 ms,
-// until `ms` have passed.
-void PumpFor(DWORD ms) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    DispatchPending();
-    if (GetTickCount() - start >= ms) return;
-    Sleep(25);
-  }
 }
 
 // ---------------------------------------------------------------- windows
@@ -241,12 +211,6 @@ BOOL CALLBACK CollectWindow(HWND wnd, LPARAM param) {
   return TRUE;
 }
 
-struct GoneQuery {
-  const char* cls;
-  const char* title;
-  bool found;
-};
-
 }  // namespace
 
 DWORD FindProgramProcess(const std::string& path, bool fullPathOnly) {
@@ -266,17 +230,17 @@ HANDLE StartProcess(const std::string& commandLine, int showMode) {
   std::string cmd = commandLine;
   if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return nullptr;
-  CloseHandle(pi.hThread);
+  TScopedHandle thread(pi.hThread);
   return pi.hProcess;
 }
 
 void WaitProgramExit(const std::string& path, DWORD timeoutMs) {
   std::string p = TrimUnquote(path, false);
   DWORD start = GetTickCount();
-  PumpFor(1000);
+  WaitPumping(1000);
   if (!PsapiLib().Usable()) {
     for (;;) {
-      PumpFor(1000);
+      WaitPumping(1000);
       if (timeoutMs && GetTickCount() - start > timeoutMs) return;
       if (!FindProgramProcess(p, false)) return;
     }
@@ -284,7 +248,7 @@ void WaitProgramExit(const std::string& path, DWORD timeoutMs) {
   DWORD pid = FindProgramProcess(p, false);
   if (!pid) return;
   for (;;) {
-    PumpFor(1000);
+    WaitPumping(1000);
     if (timeoutMs && GetTickCount() - start > timeoutMs) return;
     if (!StillListed(pid)) return;
   }
@@ -330,18 +294,34 @@ bool QuitProgram(const std::string& path, bool fullPathOnly) {
 bool TerminateProgram(const std::string& path, bool fullPathOnly) {
   DWORD pid = FindProgramProcess(path, fullPathOnly);
   if (!pid) return false;
-  HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
-  if (!h) return false;
-  BOOL ok = TerminateProcess(h, 0);
-  CloseHandle(h);
-  return ok != FALSE;
+  TScopedHandle h(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+  return h && TerminateProcess(h.Get(), 0) != FALSE;
 }
 
 void WaitWindowGone(const std::string& className, const std::string& title) {
   const char* cls = className.empty() ? nullptr : className.c_str();
   const char* text = title.empty() ? nullptr : title.c_str();
-  while (FindWindowA(cls, text)) {
-    DispatchPending();
-    Sleep(100);
+  while (FindWindowA(cls, text)) PumpMessages(100);
+}
+
+namespace {
+
+class TSystemProcesses : public TProcesses {
+ public:
+  bool IsProgramRunning(const std::string& path) override { return ::IsProgramRunning(path); }
+  void CloseProgram(const std::string& path) override { ::CloseProgram(path, true); }
+  void QuitProgram(const std::string& path) override { ::QuitProgram(path, true); }
+  void TerminateProgram(const std::string& path) override { ::TerminateProgram(path, true); }
+  void WaitProgramExit(const std::string& path) override { ::WaitProgramExit(path, 0); }
+  bool StartProgram(const std::string& commandLine, bool shown) override {
+    TScopedHandle child(StartProcess(commandLine, shown ? SW_SHOWNORMAL : SW_HIDE));
+    return child.Valid();
   }
+};
+
+}  // namespace
+
+TProcesses& SystemProcesses() {
+  static TSystemProcesses processes;
+  return processes;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "Files.h"
+
 namespace {
 
 // The shell functions are optional on old systems: looked up by name at each
@@ -31,10 +33,7 @@ class SystemProvider : public DirValueProvider {
   std::string RegValue(const std::string& keyPath, const std::string& name) override {
     return RegReadValue(keyPath, name, "", Registry64View);
   }
-  bool DirExists(const std::string& path) override {
-    DWORD attr = GetFileAttributesA(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
-  }
+  bool DirExists(const std::string& path) override { return DirectoryExists(path); }
   bool ShellFolder(int csidl, bool create, std::string& path) override {
     char buf[kShellBuffer] = {};
     if (create) {

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "ScrambleConst.h"
 
@@ -632,4 +635,13 @@ std::string Scramble(const std::string& text, bool scramble, bool hexForm) {
   if (t.size() <= kPrefix.size()) return std::string();
   const unsigned key = static_cast<unsigned char>(t[kPrefix.size()]);
   return Combine(t.substr(kPrefix.size() + 1), key);
+}
+
+// ------------------------------------------------------------ process
+unsigned long CurrentProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
 }

@@ -221,6 +221,10 @@ std::string TrimMessageTail(const std::string& message);
 // What LastErrorText gives when the message cannot be looked up.
 extern const char kLastErrorFallback[];
 
+// ------------------------------------------------------------ process
+// The id of this process (trace lines begin with it).
+unsigned long CurrentProcessId();
+
 // ------------------------------------------------------------ switches
 // The developer switch: on when the environment variable "DVX" is exactly
 // "746"; read on first use and kept. Tests may replace the reader (nullptr

@@ -6,28 +6,14 @@
 
 #include <cstdio>
 
+#include "ScopedWin.h"
+
 namespace {
 
 const DWORD kIniBuffer = 10241;
 const DWORD kRegBuffer = 10241;
 const DWORD kNameBuffer = 256;
 const DWORD kDirBuffer = 261;
-
-// Closes an open registry key on every path out.
-class THKey {
- public:
-  THKey() = default;
-  ~THKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  THKey(const THKey&) = delete;
-  THKey& operator=(const THKey&) = delete;
-  HKEY* Out() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 CommandLineFn g_commandLine = nullptr;
 int g_dpi = 0;
@@ -98,7 +84,7 @@ std::string RegReadValue(const std::string& keyPath, const std::string& valueNam
   std::string subkey;
   SplitRegPath(keyPath, root, subkey);
   const REGSAM access = view64 ? (KEY_READ | KEY_WOW64_64KEY) : KEY_READ;
-  THKey key;
+  TScopedKey key;
   if (RegOpenKeyExA(RegRootKey(root), subkey.c_str(), 0, access, key.Out()) != ERROR_SUCCESS)
     return def;
   std::string buf(kRegBuffer, '\0');
@@ -308,9 +294,8 @@ int LoadStartupLibraries() {
 // ------------------------------------------------------------ geometry, locale
 int PointsToPixels(int points) {
   if (g_dpi == 0) {
-    HDC dc = GetDC(nullptr);
-    g_dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ReleaseDC(nullptr, dc);
+    TWindowDC screen(nullptr);
+    g_dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     if (g_dpi <= 0) g_dpi = 96;
   }
   return PointsToPixelsAt(points, g_dpi);

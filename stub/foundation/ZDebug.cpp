@@ -13,6 +13,7 @@ namespace {
 const char kStartMarker[] = "   ";
 bool g_logEnabled = false;
 std::string g_logMarker = kStartMarker;
+LogWriter g_logWriter = nullptr;
 std::string g_logPath;
 }  // namespace
 
@@ -65,6 +66,16 @@ void TTraceStream::WriteLine() {
 
 void WriteLine() { TraceOut.WriteLine(); }
 
+void TracePidLine(const std::string& text) {
+  TraceOut << CurrentProcessId() << text;
+  WriteLine();
+}
+
+void TraceTextLine(const std::string& text) {
+  TraceOut << text;
+  WriteLine();
+}
+
 std::string NormalizeLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
@@ -109,7 +120,17 @@ void ResetLog() {
   g_logEnabled = false;
   g_logMarker = kStartMarker;
   g_logPath.clear();
+  g_logWriter = nullptr;
 }
+
+void AttachLogWriter(LogWriter writer) { g_logWriter = writer; }
+LogWriter AttachedLogWriter() { return g_logWriter; }
+
+#ifndef _WIN32
+void LogLine(const std::string& text) {
+  if (LogEnabled() && g_logWriter) g_logWriter(text);
+}
+#endif
 
 const std::string& LogFilePathOnce(const std::string& exePath) {
   if (g_logPath.empty()) g_logPath = LogFilePathFor(exePath);

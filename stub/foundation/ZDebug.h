@@ -12,11 +12,12 @@
 // Before TraceInit, or after TraceOut.Attach(nullptr), text is dropped.
 //
 // LogLine writes the time-stamped update-agent log beside the executable when
-// LogEnabled is on. Tracing and logging never report failures to the caller.
+// LogEnabled is on (or hands the line to an attached writer). Tracing and
+// logging never report failures to the caller.
 //
-// All state here (the stream's buffer and sink, LogEnabled, the marker and
-// the log path) is process-wide; ResetLog and TraceOut.Attach put it back to
-// its start values for tests.
+// All state here (the stream's buffer and sink, LogEnabled, the marker, the
+// log path and writer) is process-wide; ResetLog and TraceOut.Attach put it
+// back to its start values for tests.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +77,11 @@ class TTraceStream {
 extern TTraceStream TraceOut;
 // TraceOut.WriteLine().
 void WriteLine();
+// One trace line: the process id in decimal, then `text` (which by
+// convention begins with a blank).
+void TracePidLine(const std::string& text);
+// `text` as one trace line, without the process id.
+void TraceTextLine(const std::string& text);
 
 // Every CR LF, lone CR and lone LF becomes CR LF (the trace file's form).
 std::string NormalizeLineBreaks(const std::string& text);
@@ -105,6 +111,16 @@ void ResetLog();
 // Used by LogLine: computes the path on first use and keeps it.
 const std::string& LogFilePathOnce(const std::string& exePath);
 
+// Where the lines of LogLine go. Without a writer of its own the log goes to
+// the platform: on Windows LogLineText appended to the log file beside the
+// executable, elsewhere nowhere. A test attaches a writer to read the lines;
+// nullptr puts the platform's back.
+typedef void (*LogWriter)(const std::string& text);
+void AttachLogWriter(LogWriter writer);
+LogWriter AttachedLogWriter();
+// One line of the update-agent log, written only when LogEnabled.
+void LogLine(const std::string& text);
+
 #ifdef _WIN32
 // Registers the viewer message, creates the delivery lock and attaches
 // TraceOut to TraceDeliver. Safe to call again (tests): the stream is emptied.
@@ -121,6 +137,4 @@ unsigned TraceViewerMessageId();
 // Appends `text` to a file opened with all sharing, creating it when missing.
 // Returns whether every byte was written.
 bool AppendTextShared(const char* path, const std::string& text);
-// Writes one line to the agent log when LogEnabled (see LogLineText).
-void LogLine(const std::string& text);
 #endif

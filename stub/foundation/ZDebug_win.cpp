@@ -2,6 +2,7 @@
 // and the agent log file.
 #include <windows.h>
 
+#include "ScopedWin.h"
 #include "ZDebug.h"
 
 namespace {
@@ -38,16 +39,15 @@ unsigned TraceViewerMessageId() { return g_viewerMessage; }
 bool AppendTextShared(const char* path, const std::string& text) {
   // OPEN_ALWAYS: open the existing file or create it in one step, so two
   // writers cannot empty each other's file between a check and a create.
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = SetFilePointer(h, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER ||
+  TScopedHandle h(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return false;
+  bool ok = SetFilePointer(h.Get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER ||
             GetLastError() == NO_ERROR;
   DWORD written = 0;
   if (ok && !text.empty())
-    ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+    ok = WriteFile(h.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
          written == text.size();
-  CloseHandle(h);
   return ok;
 }
 
@@ -78,6 +78,10 @@ void TraceDeliver(const char* text, size_t length) {
 
 void LogLine(const std::string& text) {
   if (!LogEnabled()) return;
+  if (LogWriter writer = AttachedLogWriter()) {
+    writer(text);
+    return;
+  }
   const std::string line =
       LogLineText(NowLocal(), LocaleDateSeparator(), LocaleTimeSeparator(), GetCurrentThreadId(),
                   LogMarker(), text);

@@ -1,5 +1,6 @@
 #include "ErrorPage.h"
 
+#include "Files.h"
 #include "Utils.h"
 
 bool IsErrorPageText(const std::string& text) {
@@ -19,4 +20,15 @@ bool IsErrorPageText(const std::string& text) {
 std::string ErrorPageText(const std::string& url) {
   return "<B>404 File Not Found...</B><P><P>URL:  " + url + "." +
          "<P><P>Please make sure the file is available and access is allowed to this file.";
+}
+
+bool IsErrorPage(TFileSystem& files, const std::string& fileName, const std::string& content) {
+  if (!fileName.empty() && files.FileExists(fileName))
+    return IsErrorPageText(files.ReadFile(fileName, kErrorPageWindow, 0));
+  return IsErrorPageText(content);
+}
+
+void ErrorPageMessage(TFileSystem& files, const std::string& fileName, const std::string& content,
+                      const std::string& url, const std::string& fallback, std::string& message) {
+  message = IsErrorPage(files, fileName, content) ? ErrorPageText(url) : fallback;
 }

@@ -2,12 +2,14 @@
 // client hands over whatever body the server sent) and builds the message the
 // stub shows for it. The message uses the message-box markup (ZMsgBox.h).
 //
-// The portable half works on a given text; the Win32 half can read the first
-// bytes of a downloaded file instead.
+// Works on a given text, or on the first bytes of a downloaded file read
+// through the files role.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+class TFileSystem;
 
 // Only this many leading characters are examined.
 constexpr size_t kErrorPageWindow = 1000;
@@ -25,13 +27,10 @@ bool IsErrorPageText(const std::string& text);
 // the file is available and access is allowed to this file."
 std::string ErrorPageText(const std::string& url);
 
-#ifdef _WIN32
 // IsErrorPageText of the first kErrorPageWindow bytes of `fileName` when that
 // names an existing file, otherwise of `content`.
-bool IsErrorPage(const std::string& fileName, const std::string& content);
-// ErrorPageText(url) when IsErrorPage(fileName, content), otherwise
+bool IsErrorPage(TFileSystem& files, const std::string& fileName, const std::string& content);
+// ErrorPageText(url) when IsErrorPage(files, fileName, content), otherwise
 // `fallback`.
-void ErrorPageMessage(const std::string& fileName, const std::string& content,
-                      const std::string& url, const std::string& fallback,
-                      std::string& message);
-#endif
+void ErrorPageMessage(TFileSystem& files, const std::string& fileName, const std::string& content,
+                      const std::string& url, const std::string& fallback, std::string& message);

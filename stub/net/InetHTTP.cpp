@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Utils.h"
-#include "ZProgBar.h"
 
 const char kInetLibrary[] = "WinINet.dll";
 
@@ -20,7 +19,6 @@ std::string WithReason(const std::string& text, const std::string& reason) {
 
 void HTTP_SetAbort(bool abort) { g_abort = abort; }
 bool HTTP_AbortRequested() { return g_abort; }
-bool HTTP_Aborted() { return g_abort; }
 
 uint32_t DownloadChunkSize(uint32_t size) {
   const uint32_t chunk = size / 10;
@@ -38,11 +36,7 @@ std::string TempDownloadName(const std::string& target, uint32_t size, uint32_t 
   return target + "." + UIntText(static_cast<uint32_t>(size + stamp));
 }
 
-std::string DownloadDisplayName(const std::string& url) {
-  const std::string path = ReplaceChar(url, '/', '\\');
-  const size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string DownloadDisplayName(const std::string& url) { return FileNamePart(url); }
 
 std::string WithHttpScheme(const std::string& url) {
   // An https location keeps its scheme: "http://https://..." names no server.
@@ -57,16 +51,14 @@ bool IsTempDownloadOf(const std::string& targetName, const std::string& name) {
 }
 
 TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,
-                             const std::string& displayName, TProgBar* progress,
+                             const std::string& displayName, const TProgress& progress,
                              void (*pause)()) {
   TTransferResult result;
   const uint32_t chunk = DownloadChunkSize(size);
   sink.Length(size);
   sink.Name(displayName);
-  if (progress) {
-    progress->Start(1, DownloadProgressCount(size));
-    progress->ShowFileName(displayName);
-  }
+  progress.Reset(DownloadProgressCount(size), 1, 1);
+  progress.Name(displayName);
   const std::string failed = displayName + " --- Error downloading file";
   char buffer[kDownloadBufferSize];
   uint32_t n = 0;
@@ -88,7 +80,7 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
       break;
     }
     result.received += n;
-    if (n > 0 && progress) progress->Step(std::string());
+    if (n > 0) progress.Step(std::string());
   } while (n > 0 && !g_abort);
 
   if (g_abort) {

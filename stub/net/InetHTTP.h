@@ -1,6 +1,7 @@
 // InetHTTP: the stub's HTTP client. A connectivity check, a size query and a
-// chunked download into a file or a text, with progress through a TProgBar
-// and a process-wide abort flag that the main window sets when it closes.
+// chunked download into a file or a text, with progress through a plain
+// callback (Progress.h) and a process-wide abort flag that the main window
+// sets when it closes.
 //
 // The client never looks at the HTTP status code: a server's error page
 // arrives like any other body (ErrorPage.h recognises it). Failures come back
@@ -14,6 +15,9 @@
 // name from the system directory, and supplies the real source (a URL handle)
 // and sinks (a file appended per chunk, a text).
 //
+// The network role (TNetwork) stands for all of this where the setup run and
+// the agent's downloads use it, so they run over a fake network in a test.
+//
 // Everything runs on the stub's one GUI thread.
 #pragma once
 
@@ -21,7 +25,7 @@
 #include <cstdint>
 #include <string>
 
-class TProgBar;
+#include "Progress.h"
 
 // ---------------------------------------------------------------- portable
 extern const char kInetLibrary[];  // "WinINet.dll"
@@ -34,7 +38,6 @@ constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
 // stops after its current chunk with "Download Aborted".
 void HTTP_SetAbort(bool abort);
 bool HTTP_AbortRequested();
-bool HTTP_Aborted();  // the same flag, for the main window
 
 // size / 10, clamped to 1 .. kDownloadBufferSize.
 uint32_t DownloadChunkSize(uint32_t size);
@@ -87,10 +90,10 @@ struct TTransferResult {
 };
 
 // The chunk loop of a download of `size` bytes (kUnknownSize: read to the
-// end). Before the loop: progress Start(1, DownloadProgressCount(size)) and
-// ShowFileName(displayName). Each turn: `pause` (lets waiting messages run;
-// may be null), one read of at most DownloadChunkSize(size) bytes, the bytes
-// to the sink, one progress Step("") when bytes arrived. It ends at the end of
+// end). Before the loop: progress Reset(DownloadProgressCount(size), 1, 1)
+// and Name(displayName). Each turn: `pause` (lets waiting messages run; may
+// be null), one read of at most DownloadChunkSize(size) bytes, the bytes to
+// the sink, one progress Step("") when bytes arrived. It ends at the end of
 // the body, on a failed read or store, or when the abort flag is set.
 // Error texts:
 //   failed read or store:  displayName + " --- Error downloading file"
@@ -99,8 +102,30 @@ struct TTransferResult {
 //                          the same, with the reason "received N of M bytes"
 //   abort flag set:        "Download Aborted" (replaces any other text)
 TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,
-                             const std::string& displayName, TProgBar* progress,
+                             const std::string& displayName, const TProgress& progress,
                              void (*pause)());
+
+// The network role: what the setup run's web install, the agent's downloads
+// and the update decision ask of the network. SystemNetwork() is the HTTP
+// client below.
+class TNetwork {
+ public:
+  // Whether the system reports a connection; `errorText` says why not.
+  virtual bool InternetConnected(std::string& errorText) = 0;
+  // The size the server announces for `url` (opened as given); -1 when it
+  // cannot be asked.
+  virtual int64_t HttpFileSize(const std::string& url) = 0;
+  // HTTP_DownloadFile_Incremental without a window: into `targetFile`, or
+  // into `content` when `targetFile` is empty; "" in `errorText` on success.
+  virtual void Download(const std::string& url, const std::string& targetFile, std::string& content,
+                        const TProgress& progress, std::string& errorText) = 0;
+  // The download abort flag.
+  virtual void SetAbort(bool abort) = 0;
+  virtual bool AbortRequested() = 0;
+
+ protected:
+  ~TNetwork() = default;
+};
 
 #ifdef _WIN32
 // ---------------------------------------------------------------- Win32
@@ -111,8 +136,8 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
 
 // Downloads `url` into `targetFile`, or into `content` when `targetFile` is
 // empty (content is emptied first then). `window` (when a real handle) is
-// shown first; `progress` may be null. `errorText` is "" on success. A
-// target name holding a NUL is refused.
+// shown first; `progress` gets the transfer's reset, name and steps.
+// `errorText` is "" on success. A target name holding a NUL is refused.
 //
 // File mode writes into the temporary file TempDownloadName(target, size,
 // last-modified stamp), after deleting earlier temporary files of the same
@@ -121,7 +146,7 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
 // `targetFile` is left as it was. One trace line records every failure.
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
                                    const std::string& targetFile, std::string& content,
-                                   TProgBar* progress, std::string& errorText);
+                                   const TProgress& progress, std::string& errorText);
 // The Content-Length of `url`, opened as given (no scheme is added); -1 when
 // it cannot be opened or the header is missing.
 int32_t HTTP_GetFileSize(const std::string& url);
@@ -137,4 +162,7 @@ bool HTTP_Loaded();
 // Tests: binds another library name (nullptr: WinINet.dll again), so the
 // path of a missing library can be exercised. Unloads first.
 void SetInetLibraryName(const char* name);
+
+// The network role over the functions above.
+TNetwork& SystemNetwork();
 #endif

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Progress.h"
 #include "ZProgBar.h"
 
 namespace {
@@ -119,10 +120,15 @@ class TRecordingSink : public TDownloadSink {
 
 std::vector<std::string> g_progress;
 int g_pauses = 0;
-void ProgressRecorder(int kind, int, int64_t count, int64_t position, int step,
+void ProgressRecorder(void*, int kind, int64_t count, int64_t position, int step,
                       const std::string& text) {
   g_progress.push_back(std::to_string(kind) + ":" + std::to_string(count) + ":" +
                        std::to_string(position) + ":" + std::to_string(step) + ":" + text);
+}
+TProgress RecorderSink() {
+  TProgress sink;
+  sink.fn = ProgressRecorder;
+  return sink;
 }
 void CountPause() { ++g_pauses; }
 
@@ -147,8 +153,8 @@ TEST_F(TransferBodyTest, SmallBodyGoesByteByByteWithOneStepEach) {
   TRecordingSink sink;
   TTransferResult r;
   {
-    TProgBar progress(ProgressRecorder, nullptr);
-    r = TransferBody(source, sink, 5, "small.txt", &progress, CountPause);
+    TProgBar progress(RecorderSink(), nullptr);
+    r = TransferBody(source, sink, 5, "small.txt", progress.Callback(), CountPause);
   }
   EXPECT_EQ("", r.errorText);
   EXPECT_EQ(5u, r.received);
@@ -166,8 +172,8 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   const std::string big = Body(1000000);
   TScriptedSource source(big);
   TRecordingSink sink;
-  TProgBar progress(ProgressRecorder, nullptr);
-  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", &progress, nullptr);
+  TProgBar progress(RecorderSink(), nullptr);
+  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr);
   EXPECT_EQ("", r.errorText);
   EXPECT_TRUE(sink.data == big);
   EXPECT_EQ(124, source.reads);  // 122 full chunks, one short one, the end
@@ -178,7 +184,7 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   // Without Content-Length the body is read to its end in full chunks.
   TScriptedSource unsized(Body(20000));
   TRecordingSink sink2;
-  r = TransferBody(unsized, sink2, kUnknownSize, "x", nullptr, nullptr);
+  r = TransferBody(unsized, sink2, kUnknownSize, "x", TProgress(), nullptr);
   EXPECT_EQ("", r.errorText);
   EXPECT_EQ(20000u, r.received);
   EXPECT_EQ(std::vector<uint32_t>(4, 8192u), unsized.asked);
@@ -213,7 +219,7 @@ TEST_F(TransferBodyTest, FailuresEndTheLoopWithTheirText) {
     source.reason = c.reason;
     TRecordingSink sink;
     sink.failAt = c.sinkFailAt;
-    TTransferResult r = TransferBody(source, sink, c.size, "f.bin", nullptr, nullptr);
+    TTransferResult r = TransferBody(source, sink, c.size, "f.bin", TProgress(), nullptr);
     EXPECT_EQ(c.error, r.errorText);
     EXPECT_EQ(c.received, r.received);
     EXPECT_EQ(c.reads, source.reads);
@@ -224,8 +230,8 @@ TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   TScriptedSource source(Body(1000000));
   source.abortAt = 3;
   TRecordingSink sink;
-  TProgBar progress(ProgressRecorder, nullptr);
-  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", &progress, nullptr);
+  TProgBar progress(RecorderSink(), nullptr);
+  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr);
   EXPECT_EQ("Download Aborted", r.errorText);
   EXPECT_EQ(3, source.reads);
   EXPECT_EQ(3u * 8192u, r.received);
@@ -236,10 +242,9 @@ TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   HTTP_SetAbort(true);
   TScriptedSource failing(Body(100));
   failing.failAt = 1;
-  r = TransferBody(failing, sink, 100, "f.bin", nullptr, nullptr);
+  r = TransferBody(failing, sink, 100, "f.bin", TProgress(), nullptr);
   EXPECT_EQ("Download Aborted", r.errorText);
   EXPECT_TRUE(HTTP_AbortRequested());
-  EXPECT_TRUE(HTTP_Aborted());
   HTTP_SetAbort(false);
   EXPECT_FALSE(HTTP_AbortRequested());
 }

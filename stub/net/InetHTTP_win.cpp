@@ -5,10 +5,10 @@
 #include <wininet.h>
 
 #include "Files.h"
+#include "MessagePump.h"
+#include "ScopedWin.h"
 #include "Utils.h"
 #include "ZDebug.h"
-#include "ZMsgBox.h"
-#include "ZProgBar.h"
 
 namespace {
 
@@ -48,7 +48,6 @@ Fn Bound(TInetProc which) {
 }
 
 typedef BOOL(WINAPI* GetConnectedStateFn)(LPDWORD, DWORD);
-typedef BOOL(WINAPI* CloseHandleFn)(HINTERNET);
 typedef HINTERNET(WINAPI* OpenFn)(LPCSTR, DWORD, LPCSTR, LPCSTR, DWORD);
 typedef HINTERNET(WINAPI* OpenUrlFn)(HINTERNET, LPCSTR, LPCSTR, DWORD, DWORD, DWORD_PTR);
 typedef BOOL(WINAPI* QueryInfoFn)(HINTERNET, DWORD, LPVOID, LPDWORD, LPDWORD);
@@ -56,29 +55,15 @@ typedef BOOL(WINAPI* ReadFileFn)(HINTERNET, LPVOID, DWORD, LPDWORD);
 typedef BOOL(WINAPI* SetOptionFn)(HINTERNET, DWORD, LPVOID, DWORD);
 typedef BOOL(WINAPI* GetLastResponseInfoFn)(LPDWORD, LPSTR, LPDWORD);
 
-// Owns one session or URL handle.
-class TInetHandle {
- public:
-  explicit TInetHandle(HINTERNET h) : h_(h) {}
-  ~TInetHandle() { Close(); }
-  TInetHandle(const TInetHandle&) = delete;
-  TInetHandle& operator=(const TInetHandle&) = delete;
-  HINTERNET Get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void Close() {
-    if (!h_) return;
-    if (CloseHandleFn f = Bound<CloseHandleFn>(ipCloseHandle)) f(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HINTERNET h_;
-};
+// A session or URL handle, closed through the bound InternetCloseHandle.
+TScopedInternet Owned(HINTERNET h) {
+  return TScopedInternet(h, Bound<TScopedInternet::CloseFn>(ipCloseHandle));
+}
 
 // Session with the system's preconfigured proxy settings.
 HINTERNET OpenSession(const char* agent) {
   OpenFn f = Bound<OpenFn>(ipOpen);
-  return f ? f(agent, 0, "", nullptr, 0) : nullptr;
+  return f ? f(agent, INTERNET_OPEN_TYPE_PRECONFIG, "", nullptr, 0) : nullptr;
 }
 
 HINTERNET OpenUrl(HINTERNET session, const std::string& url, DWORD flags) {
@@ -86,9 +71,19 @@ HINTERNET OpenUrl(HINTERNET session, const std::string& url, DWORD flags) {
   return f ? f(session, url.c_str(), nullptr, 0, flags, 0) : nullptr;
 }
 
-// Connect, receive, send, receive, send, data receive, data send.
+// Seven time-outs of 180 s, in this order: connect, receive, send, receive,
+// send, data receive, data send.
 void SetTimeouts(HINTERNET session) {
-  static const DWORD kOptions[] = {2, 6, 5, 6, 5, 8, 7};
+  static const DWORD kOptions[] = {
+      INTERNET_OPTION_CONNECT_TIMEOUT,  INTERNET_OPTION_RECEIVE_TIMEOUT,
+      INTERNET_OPTION_SEND_TIMEOUT,     INTERNET_OPTION_RECEIVE_TIMEOUT,
+      INTERNET_OPTION_SEND_TIMEOUT,     INTERNET_OPTION_DATA_RECEIVE_TIMEOUT,
+      INTERNET_OPTION_DATA_SEND_TIMEOUT};
+  static_assert(INTERNET_OPTION_CONNECT_TIMEOUT == 2 && INTERNET_OPTION_RECEIVE_TIMEOUT == 6 &&
+                    INTERNET_OPTION_SEND_TIMEOUT == 5 &&
+                    INTERNET_OPTION_DATA_RECEIVE_TIMEOUT == 8 &&
+                    INTERNET_OPTION_DATA_SEND_TIMEOUT == 7,
+                "the time-out options the server side of the tests expects");
   SetOptionFn f = Bound<SetOptionFn>(ipSetOption);
   if (!f) return;
   for (DWORD option : kOptions) {
@@ -102,7 +97,7 @@ uint32_t QuerySize(HINTERNET url) {
   DWORD size = kUnknownSize;
   DWORD length = sizeof size;
   if (QueryInfoFn f = Bound<QueryInfoFn>(ipQueryInfo))
-    f(url, 0x20000005 /* content length | number */, &size, &length, nullptr);
+    f(url, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &size, &length, nullptr);
   return size;
 }
 
@@ -111,7 +106,7 @@ uint32_t QueryStamp(HINTERNET url) {
   SYSTEMTIME st = {};
   DWORD length = sizeof st;
   QueryInfoFn f = Bound<QueryInfoFn>(ipQueryInfo);
-  if (!f || !f(url, 0x4000000B /* last modified | systemtime */, &st, &length, nullptr))
+  if (!f || !f(url, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &length, nullptr))
     return 0;
   static const SYSTEMTIME kZero = {};
   if (memcmp(&st, &kZero, sizeof st) == 0) return 0;
@@ -197,16 +192,6 @@ class TTextSink : public TDownloadSink {
 
 void PauseBetweenChunks() { WaitPumping(2); }
 
-
-// Size of an existing file, 0 otherwise (exact name, no wildcards).
-int64_t ExactFileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return 0;
-  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // Deletes earlier temporary download files of `target` (target + "." +
 // anything), hidden and system ones too, read-only ones left alone. Matches
 // are filtered by name, so the wildcard's looser rules (a pattern "a.exe.*"
@@ -215,32 +200,31 @@ void DeleteStaleTemps(const std::string& target) {
   const std::string dir = DirPart(target);
   const std::string name = FileNamePart(target);
   WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((target + ".*").c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return;
+  TScopedFind find(FindFirstFileA((target + ".*").c_str(), &fd));
+  if (!find) return;
   do {
     if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) continue;
     if (!IsTempDownloadOf(name, fd.cFileName)) continue;
     const std::string path = dir.empty() ? fd.cFileName : dir + "\\" + fd.cFileName;
     DeleteFileA(path.c_str());
-  } while (FindNextFileA(find, &fd));
-  FindClose(find);
+  } while (FindNextFileA(find.Get(), &fd));
 }
 
 void Download(HWND window, const std::string& url, const std::string& targetFile,
-              std::string& content, TProgBar* progress, std::string& errorText) {
+              std::string& content, const TProgress& progress, std::string& errorText) {
   if (targetFile.find('\0') != std::string::npos) {
     // Every file call would see only the part before the NUL: another file.
     errorText = DownloadDisplayName(url) + " --- Error downloading file (invalid file name)";
     return;
   }
   if (targetFile.empty()) content.clear();
-  TInetHandle session(OpenSession("HTTP_Connect_3"));
+  TScopedInternet session = Owned(OpenSession("HTTP_Connect_3"));
   if (!session) {
     errorText = std::string("Unable to initialize \"") + kInetLibrary + "\"";
     return;
   }
   SetTimeouts(session.Get());
-  TInetHandle handle(OpenUrl(session.Get(), WithHttpScheme(url), 0x80000000 /* reload */));
+  TScopedInternet handle = Owned(OpenUrl(session.Get(), WithHttpScheme(url), INTERNET_FLAG_RELOAD));
   if (!handle) {
     errorText = "Unable to open Internet Connection: " + url;
     return;
@@ -264,7 +248,7 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
   TDownloadSink& sink = fileMode ? static_cast<TDownloadSink&>(fileSink) : textSink;
   errorText = TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks).errorText;
 
-  if (fileMode && ExactFileSize(temp) == static_cast<int64_t>(size)) {
+  if (fileMode && RegularFileSize(temp) == static_cast<int64_t>(size)) {
     DeleteFileA(targetFile.c_str());
     if (!MoveFileA(temp.c_str(), targetFile.c_str()) && errorText.empty()) {
       // A target that cannot be replaced (locked, read-only) would otherwise
@@ -280,24 +264,21 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
 
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
                                    const std::string& targetFile, std::string& content,
-                                   TProgBar* progress, std::string& errorText) {
+                                   const TProgress& progress, std::string& errorText) {
   errorText.clear();
   Download(window, url, targetFile, content, progress, errorText);
-  if (!errorText.empty()) {
-    TraceOut << GetCurrentProcessId() << " HTTP_DownloadFile_Incremental: " << errorText;
-    WriteLine();
-  }
+  if (!errorText.empty()) TracePidLine(" HTTP_DownloadFile_Incremental: " + errorText);
 }
 
 int32_t HTTP_GetFileSize(const std::string& url) {
   {
     // A throw-away open first; nothing is read from it.
-    TInetHandle session(OpenSession("HTTP_Connect_2"));
-    if (session) TInetHandle first(OpenUrl(session.Get(), url, 0));
+    TScopedInternet session = Owned(OpenSession("HTTP_Connect_2"));
+    if (session) TScopedInternet first = Owned(OpenUrl(session.Get(), url, 0));
   }
-  TInetHandle session(OpenSession("HTTP_Connect_2"));
+  TScopedInternet session = Owned(OpenSession("HTTP_Connect_2"));
   if (!session) return -1;
-  TInetHandle handle(OpenUrl(session.Get(), url, 0));
+  TScopedInternet handle = Owned(OpenUrl(session.Get(), url, 0));
   if (!handle) return -1;
   const int32_t size = static_cast<int32_t>(QuerySize(handle.Get()));
   TraceOut << "HTTP_GetFileSize=" << size << "  " << url;
@@ -332,4 +313,27 @@ bool HTTP_Loaded() { return g_library != nullptr; }
 void SetInetLibraryName(const char* name) {
   HTTP_Unload();
   g_libraryName = name ? name : kInetLibrary;
+}
+
+namespace {
+
+class TSystemNetwork : public TNetwork {
+ public:
+  bool InternetConnected(std::string& errorText) override {
+    return HTTP_InternetConnected(errorText);
+  }
+  int64_t HttpFileSize(const std::string& url) override { return HTTP_GetFileSize(url); }
+  void Download(const std::string& url, const std::string& targetFile, std::string& content,
+                const TProgress& progress, std::string& errorText) override {
+    HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, errorText);
+  }
+  void SetAbort(bool abort) override { HTTP_SetAbort(abort); }
+  bool AbortRequested() override { return HTTP_AbortRequested(); }
+};
+
+}  // namespace
+
+TNetwork& SystemNetwork() {
+  static TSystemNetwork network;
+  return network;
 }

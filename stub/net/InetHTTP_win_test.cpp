@@ -12,6 +12,7 @@
 #include "ErrorPage.h"
 #include "Files.h"
 #include "InetHTTP.h"
+#include "Progress.h"
 #include "Utils.h"
 #include "ZDebug.h"
 #include "ZProgBar.h"
@@ -45,13 +46,18 @@ std::vector<std::string> g_progress;
 HWND g_window = nullptr;
 int g_closeAtStep = -1;
 
-void Recorder(int kind, int, int64_t count, int64_t position, int step, const std::string&) {
+void Recorder(void*, int kind, int64_t count, int64_t position, int step, const std::string&) {
   g_progress.push_back(std::to_string(kind) + ":" + std::to_string(count) + ":" +
                        std::to_string(position) + ":" + std::to_string(step));
   // Asks the window to close the way a user would; the loop's message
   // dispatching delivers it while the transfer runs.
   if (kind == kProgressStep && static_cast<int>(g_progress.size()) - 1 == g_closeAtStep)
     PostMessageA(g_window, WM_CLOSE, 0, 0);
+}
+TProgress RecorderSink() {
+  TProgress sink;
+  sink.fn = Recorder;
+  return sink;
 }
 
 LRESULT CALLBACK WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -106,8 +112,9 @@ TEST_F(InetHTTPTest, FileDownloadReplacesTargetAndClearsStaleTemporaryFiles) {
 
   std::string content = "untouched", error = "x";
   {
-    TProgBar progress(Recorder, nullptr);
-    HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, &progress, error);
+    TProgBar progress(RecorderSink(), nullptr);
+    HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, progress.Callback(),
+                                  error);
   }
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", ReadAll(target));
@@ -128,8 +135,9 @@ TEST_F(InetHTTPTest, FileDownloadReplacesTargetAndClearsStaleTemporaryFiles) {
 TEST_F(InetHTTPTest, LargeFileArrivesWholeInChunks) {
   const std::string target = Path("big.bin");
   std::string content, error;
-  TProgBar progress(Recorder, nullptr);
-  HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, &progress, error);
+  TProgBar progress(RecorderSink(), nullptr);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, progress.Callback(),
+                                error);
   EXPECT_EQ("", error);
   const std::string got = ReadAll(target);
   EXPECT_EQ(1000000u, got.size());
@@ -140,16 +148,16 @@ TEST_F(InetHTTPTest, LargeFileArrivesWholeInChunks) {
 
 TEST_F(InetHTTPTest, StringForm) {
   std::string content = "left over", error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
   // Without Content-Length the body is read to its end.
-  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), "", content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), "", content, TProgress(), error);
   EXPECT_EQ("", error);
   EXPECT_EQ("a body sent without Content-Length\n", content);
   // "http://" is put in front of a URL without a scheme.
   HTTP_DownloadFile_Incremental(nullptr, "127.0.0.1:" + g_nginx + "/small.txt", "", content,
-                                nullptr, error);
+                                TProgress(), error);
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
 }
@@ -157,7 +165,7 @@ TEST_F(InetHTTPTest, StringForm) {
 TEST_F(InetHTTPTest, BodyWithoutLengthStaysInTheTemporaryFile) {
   const std::string target = Path("nolength.txt");
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), target, content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), target, content, TProgress(), error);
   EXPECT_EQ("", error);
   EXPECT_FALSE(Exists(target));
   // No Content-Length and no Last-Modified (the body is rewritten on its way).
@@ -168,29 +176,31 @@ TEST_F(InetHTTPTest, BodyWithoutLengthStaysInTheTemporaryFile) {
 TEST_F(InetHTTPTest, ServerErrorPageArrivesAsTheFileAndIsRecognised) {
   const std::string target = Path("setup.exe");
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/missing/setup.exe"), target, content, nullptr,
+  HTTP_DownloadFile_Incremental(nullptr, Url("/missing/setup.exe"), target, content, TProgress(),
                                 error);
   EXPECT_EQ("", error);  // the status code is never looked at
   ASSERT_TRUE(Exists(target));
   EXPECT_NE(std::string::npos, ReadAll(target).find("404 Not Found"));
-  EXPECT_TRUE(IsErrorPage(target, ""));
+  EXPECT_TRUE(IsErrorPage(SystemFiles(), target, ""));
 
   std::string message;
-  ErrorPageMessage(target, "", Url("/missing/setup.exe"), "Bad Secret Token!", message);
+  ErrorPageMessage(SystemFiles(), target, "", Url("/missing/setup.exe"), "Bad Secret Token!",
+                   message);
   EXPECT_EQ(ErrorPageText(Url("/missing/setup.exe")), message);
 
   // A real file is no error page: the caller's fallback comes back.
   const std::string good = Path("small.txt");
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), good, content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), good, content, TProgress(), error);
   ASSERT_EQ("", error);
-  ErrorPageMessage(good, "<title>404</title>", Url("/small.txt"), "Bad Secret Token!", message);
+  ErrorPageMessage(SystemFiles(), good, "<title>404</title>", Url("/small.txt"),
+                   "Bad Secret Token!", message);
   EXPECT_EQ("Bad Secret Token!", message);
   // A missing file makes the check look at the text instead; so does an
   // ordinary page with html, head and title in order.
-  EXPECT_TRUE(IsErrorPage(Path("absent.txt"), "<title>404</title>"));
-  HTTP_DownloadFile_Incremental(nullptr, Url("/dir/page.html"), "", content, nullptr, error);
-  EXPECT_TRUE(IsErrorPage("", content));
-  ErrorPageMessage("", "MZ", "u", "", message);
+  EXPECT_TRUE(IsErrorPage(SystemFiles(), Path("absent.txt"), "<title>404</title>"));
+  HTTP_DownloadFile_Incremental(nullptr, Url("/dir/page.html"), "", content, TProgress(), error);
+  EXPECT_TRUE(IsErrorPage(SystemFiles(), "", content));
+  ErrorPageMessage(SystemFiles(), "", "MZ", "u", "", message);
   EXPECT_EQ("", message);
 }
 
@@ -207,7 +217,7 @@ TEST_F(InetHTTPTest, FailuresComeBackAsTextsAndOneTraceLine) {
     g_trace.clear();
     const std::string target = Path("out.bin");
     std::string content, error;
-    HTTP_DownloadFile_Incremental(nullptr, c.url, target, content, nullptr, error);
+    HTTP_DownloadFile_Incremental(nullptr, c.url, target, content, TProgress(), error);
     EXPECT_EQ(c.error, error);
     EXPECT_FALSE(Exists(target));
     EXPECT_EQ(pid + " HTTP_DownloadFile_Incremental: " + c.error + "\n", g_trace);
@@ -217,13 +227,13 @@ TEST_F(InetHTTPTest, FailuresComeBackAsTextsAndOneTraceLine) {
 TEST_F(InetHTTPTest, BrokenOffDownloadIsAnErrorAndNeverTheTarget) {
   const std::string target = Path("setup.exe");
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/dl/setup.exe"), target, content, nullptr,
+  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/dl/setup.exe"), target, content, TProgress(),
                                 error);
   EXPECT_EQ(0u, error.find("setup.exe --- Error downloading file")) << error;
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(std::string(1000, 'x'), ReadAll(TempDownloadName(target, 100000, 0)));
 
-  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/info.ini"), "", content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/info.ini"), "", content, TProgress(), error);
   EXPECT_EQ(0u, error.find("info.ini --- Error downloading file")) << error;
   EXPECT_EQ(std::string(1000, 'x'), content);
 }
@@ -245,8 +255,9 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentChunk) {
   {
     // No pumping in the progress object: the close request waits for the
     // loop's own pause before the fourth read, and that chunk is the last.
-    TProgBar progress(Recorder, nullptr);
-    HTTP_DownloadFile_Incremental(g_window, Url("/big.bin"), target, content, &progress, error);
+    TProgBar progress(RecorderSink(), nullptr);
+    HTTP_DownloadFile_Incremental(g_window, Url("/big.bin"), target, content, progress.Callback(),
+                                  error);
   }
   EXPECT_TRUE(IsWindowVisible(g_window));  // a real window is shown for the transfer
   EXPECT_EQ("Download Aborted", error);
@@ -255,7 +266,7 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentChunk) {
   ASSERT_TRUE(Exists(temp)) << temp;  // its name carries the Last-Modified stamp
   EXPECT_EQ(4u * 8192u, ReadAll(temp).size());
   EXPECT_EQ(6u, g_progress.size());  // the start, four steps, the end display
-  EXPECT_TRUE(HTTP_Aborted());
+  EXPECT_TRUE(HTTP_AbortRequested());
   DestroyWindow(g_window);
   g_window = nullptr;
 }
@@ -289,7 +300,7 @@ TEST_F(InetHTTPTest, UnloadForgetsTheLibraryAndTheNextCallLoadsItAgain) {
   HTTP_Unload();  // a second release is harmless
 
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
   EXPECT_TRUE(HTTP_Loaded());
@@ -298,7 +309,7 @@ TEST_F(InetHTTPTest, UnloadForgetsTheLibraryAndTheNextCallLoadsItAgain) {
 TEST_F(InetHTTPTest, MissingLibraryFailsEveryOperationAndIsRetriedLater) {
   SetInetLibraryName("kv_absent_inet.dll");
   std::string content = "old", error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
   EXPECT_EQ("Unable to initialize \"WinINet.dll\"", error);
   EXPECT_EQ("", content);
   EXPECT_EQ(-1, HTTP_GetFileSize(Url("/small.txt")));
@@ -308,7 +319,7 @@ TEST_F(InetHTTPTest, MissingLibraryFailsEveryOperationAndIsRetriedLater) {
   EXPECT_FALSE(HTTP_Loaded());
 
   SetInetLibraryName(nullptr);
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
 }
@@ -318,7 +329,7 @@ TEST_F(InetHTTPTest, TargetThatCannotBeReplacedIsReported) {
   ASSERT_TRUE(WriteFileData(target, "old", 0, false));
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, TProgress(), error);
   EXPECT_EQ(0u, error.find("small.txt --- Error downloading file")) << error;
   EXPECT_EQ("old", ReadAll(target));
   EXPECT_EQ("hello", ReadAll(TempDownloadName(target, 5, kFixtureStamp)));
@@ -330,8 +341,9 @@ TEST_F(InetHTTPTest, TargetNameWithNulIsRefused) {
   // a finished temporary file and replace itself, i.e. be deleted.
   ASSERT_TRUE(WriteFileData(Path("keep"), "12345", 0, false));
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), Path("keep") + std::string(1, '\0') + "x",
-                                content, nullptr, error);
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"),
+                                Path("keep") + std::string(1, '\0') + "x", content, TProgress(),
+                                error);
   EXPECT_EQ("small.txt --- Error downloading file (invalid file name)", error);
   EXPECT_EQ("12345", ReadAll(Path("keep")));
 }

@@ -1,5 +1,6 @@
 #include "GFileInfo.h"
 
+#include "Files.h"
 #include "Utils.h"
 #include "ZSub.h"
 
@@ -87,7 +88,7 @@ double TGFileInfo::SpaceNeededForCluster(uint32_t clusterSize) const {
 }
 
 std::string TGFileInfo::UpdateURL() const { return SUB::Item(settings_, 0); }
-std::string TGFileInfo::InfoFileName() const { return PackFileNamePart(SUB::Item(settings_, 1)); }
+std::string TGFileInfo::InfoFileName() const { return FileNamePart(SUB::Item(settings_, 1)); }
 std::string TGFileInfo::OriginalFileName() const {
   std::string name = InfoFileName();
   return name.substr(0, name.find('.')) + ".original";
@@ -112,15 +113,17 @@ bool TGFileInfo::SameWebToken(const TGFileInfo& other) const {
   return WebToken(true) == other.WebToken(true);
 }
 
-bool TGFileInfo::TokenMatches(const std::string& fileName, int kind) const {
+bool TGFileInfo::TokenMatches(TFileSystem& files, const std::string& path, int kind) const {
   if (kind == 2) {
-    TGFileInfo other(fileName);
+    // A missing file reads like an empty one: a package without a token.
+    std::unique_ptr<TByteSource> file = files.OpenRead(path);
+    const TMemorySource none("", 0);
+    const TGFileInfo other(file ? *file : static_cast<const TByteSource&>(none));
     return other.PackageToken(true) == PackageToken(true);
   }
   if (kind == 3) {
-    std::string text;
-    if (!ReadWholeFile(fileName, text)) return false;
-    return ReadTokenHeader(text, nullptr) == PackageToken(true);
+    if (!files.FileExists(path)) return false;
+    return ReadTokenHeader(files.ReadFile(path, 0, 0), nullptr) == PackageToken(true);
   }
   return false;
 }
@@ -143,8 +146,3 @@ int TGFileInfo::FontSize() const {
 }
 
 std::string TGFileInfo::FontName() const { return LangText("FontName", "Tahoma"); }
-
-std::string PackFileNamePart(const std::string& path) {
-  size_t p = path.find_last_of("\\/:");
-  return p == std::string::npos ? path : path.substr(p + 1);
-}

@@ -14,6 +14,8 @@
 
 #include "PackFormat.h"
 
+class TFileSystem;
+
 class TGFileInfo {
  public:
   // Create: reads `fileName`. A missing file or a wrong magic leaves the
@@ -65,10 +67,11 @@ class TGFileInfo {
   std::string WebFileSize() const;
   bool SameWebToken(const TGFileInfo& other) const;
 
-  // Kind 2: `fileName` is a setup file whose decoded PackageToken must equal
+  // Kind 2: `path` is a setup file whose decoded PackageToken must equal
   // ours. Kind 3: it is an inform text whose token (ReadTokenHeader) must
-  // equal our decoded PackageToken. Other kinds: false.
-  bool TokenMatches(const std::string& fileName, int kind) const;
+  // equal our decoded PackageToken. Other kinds, and a missing inform text:
+  // false. The file is read through `files`.
+  bool TokenMatches(TFileSystem& files, const std::string& path, int kind) const;
 
   // Localised text of `key` in the chosen language entry; `def` when no entry
   // was chosen or the key is absent; empty when the key has an empty value.
@@ -97,6 +100,3 @@ const std::string& ChosenLanguage();
 // The entry of `block` for `userLanguage`, then for "English"; in each search
 // the only entry when the block holds exactly one; "*" when nothing fits.
 std::string ChooseLanguageEntry(const std::string& block, const std::string& userLanguage);
-
-// The file-name part of a path (after the last "\", "/" or ":").
-std::string PackFileNamePart(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MemoryFiles.h"
 #include "Utils.h"
 
 namespace {
@@ -275,22 +276,26 @@ TEST_F(GFileInfoTest, TokenQuestions) {
                   Scramble("x|" + EncodeToken("P", 7) + "|a|b|News", true, false));
   TempFile informOther("kv_inform_other.txt", "x|" + EncodeToken("R", 7) + "|a|b|News");
 
-  EXPECT_TRUE(mine.TokenMatches(same.path(), 2));
-  EXPECT_FALSE(mine.TokenMatches(other.path(), 2));
-  EXPECT_FALSE(mine.TokenMatches(broken.path(), 2));
-  EXPECT_FALSE(mine.TokenMatches("/no/such/file.exe", 2));
-  EXPECT_TRUE(mine.TokenMatches(inform.path(), 3));
-  EXPECT_FALSE(mine.TokenMatches(informOther.path(), 3));
-  EXPECT_FALSE(mine.TokenMatches("/no/such/inform.txt", 3));
-  EXPECT_FALSE(mine.TokenMatches(same.path(), 1));
-  EXPECT_FALSE(mine.TokenMatches(inform.path(), 4));
+  // The files are read through the files role.
+  TMemoryFileSystem files;
+  for (const TempFile* f : {&same, &other, &broken, &inform, &informOther})
+    ASSERT_TRUE(ReadWholeFile(f->path(), files.files[f->path()]));
+  EXPECT_TRUE(mine.TokenMatches(files, same.path(), 2));
+  EXPECT_FALSE(mine.TokenMatches(files, other.path(), 2));
+  EXPECT_FALSE(mine.TokenMatches(files, broken.path(), 2));
+  EXPECT_FALSE(mine.TokenMatches(files, "/no/such/file.exe", 2));
+  EXPECT_TRUE(mine.TokenMatches(files, inform.path(), 3));
+  EXPECT_FALSE(mine.TokenMatches(files, informOther.path(), 3));
+  EXPECT_FALSE(mine.TokenMatches(files, "/no/such/inform.txt", 3));
+  EXPECT_FALSE(mine.TokenMatches(files, same.path(), 1));
+  EXPECT_FALSE(mine.TokenMatches(files, inform.path(), 4));
 
   EXPECT_TRUE(mine.SameWebToken(TGFileInfo(same.path())));
   EXPECT_TRUE(TGFileInfo(same.path()).SameWebToken(TGFileInfo(other.path())));
   // Two undecodable tokens never match each other.
   TGFileInfo b1(broken.path()), b2(broken.path());
   EXPECT_FALSE(b1.SameWebToken(b2));
-  EXPECT_FALSE(TGFileInfo(broken.path()).TokenMatches(broken.path(), 2));
+  EXPECT_FALSE(TGFileInfo(broken.path()).TokenMatches(files, broken.path(), 2));
 }
 
 }  // namespace

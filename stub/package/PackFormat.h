@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ByteSource.h"
+
 // ------------------------------------------------------------------ constants
 constexpr uint32_t kPackageMagic = 0x4A3B2C1D;
 // A Checksum of this value (stored or computed) disables the comparison.
@@ -69,52 +71,6 @@ void EncodeTrailer(const TTrailer& t, uint8_t out[kTrailerSize]);
 // Fields from the first `n` bytes (n <= 74); fields beyond them read as 0.
 // HeaderCount and TrailerLength are taken as stored (no adjustment).
 TTrailer DecodeTrailer(const uint8_t* bytes, size_t n);
-
-// ------------------------------------------------------------------ sources
-// Random access to the bytes of a package file or of a buffer.
-class TByteSource {
- public:
-  virtual ~TByteSource() = default;
-  virtual uint64_t Size() const = 0;
-  // Copies up to n bytes from `offset`; returns how many were copied (fewer
-  // at the end of the source, 0 beyond it or on a read error).
-  virtual size_t ReadAt(uint64_t offset, void* buf, size_t n) const = 0;
-};
-
-class TMemorySource : public TByteSource {
- public:
-  TMemorySource(const void* data, size_t size)
-      : data_(static_cast<const uint8_t*>(data)), size_(size) {}
-  explicit TMemorySource(const std::string& s) : TMemorySource(s.data(), s.size()) {}
-  uint64_t Size() const override { return size_; }
-  size_t ReadAt(uint64_t offset, void* buf, size_t n) const override;
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
-
-// A file opened for reading while others may read and write it; closed by
-// the destructor. Paths are in the system code page.
-class TFileSource : public TByteSource {
- public:
-  TFileSource() = default;
-  ~TFileSource() override;
-  TFileSource(const TFileSource&) = delete;
-  TFileSource& operator=(const TFileSource&) = delete;
-  bool Open(const std::string& path);
-  bool IsOpen() const { return f_ != nullptr; }
-  uint64_t Size() const override { return size_; }
-  size_t ReadAt(uint64_t offset, void* buf, size_t n) const override;
-
- private:
-  std::FILE* f_ = nullptr;
-  uint64_t size_ = 0;
-};
-
-bool FileExists(const std::string& path);
-// The whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& out);
 
 // ------------------------------------------------------------------ layout
 // "MZ" at 0 and "PE" at 256.

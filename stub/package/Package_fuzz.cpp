@@ -42,7 +42,7 @@ void Reader(const std::string& bytes) {
   for (int n = 0; n < 64 && ReadRecord(src, pos, end, r); ++n) {
     Check(pos <= end);
     std::string payload = r.Bytes, error;
-    if (r.Compressed && !InflateBuffer(r.Bytes, payload, error, nullptr, 1 << 20)) {
+    if (r.Compressed && !InflateBuffer(r.Bytes, payload, error, nullptr, nullptr, 1 << 20)) {
       Check(!error.empty() && payload.empty());
       continue;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ScopedWin.h"
 #include "Signature.h"
 #include "Utils.h"
 
@@ -39,15 +40,12 @@ class TCng {
   TCng() = default;
   TCng(const TCng&) = delete;
   TCng& operator=(const TCng&) = delete;
-  ~TCng() {
-    if (module_) FreeLibrary(module_);
-  }
 
   bool Load(std::string& error) {
     // bcrypt.dll is not a KnownDLL: a bare name would be searched beside the
     // program first, where a downloaded setup may have company.
     const std::string path = SystemDir(true) + "bcrypt.dll";
-    module_ = LoadSystemLibrary(path);
+    module_.Reset(LoadSystemLibrary(path));
     if (!module_) {
       error = "cannot load " + path;
       return false;
@@ -66,12 +64,12 @@ class TCng {
  private:
   template <typename F>
   bool Bind(F& fn, const char* name, std::string& error) {
-    fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
     if (!fn) error = std::string("bcrypt.dll has no ") + name;
     return fn != nullptr;
   }
 
-  HMODULE module_ = nullptr;
+  TScopedModule module_;
 };
 
 // One CNG handle (algorithm provider, hash or key: all are pointers) and how

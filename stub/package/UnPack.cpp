@@ -1,22 +1,23 @@
 #include "UnPack.h"
 
 #include <cstdio>
-#include <vector>
+#include <memory>
 
+#include "AgentImage.h"
+#include "Files.h"
 #include "PackFormat.h"
+#include "UserInterface.h"
 #include "Utils.h"
+#include "ZDebug.h"
 #include "ZLibOpen.h"
 
 namespace {
 
+// Process-wide: the save error is shown for the first failed write of the
+// process only, however many extractions it runs.
 int g_writeFailures = 0;
 
 const uint32_t kReadPiece = 65536;
-
-TExtractHost* g_pumpHost = nullptr;
-void PumpDuringInflate() {
-  if (g_pumpHost) g_pumpHost->Pump();
-}
 
 std::string PartPath(const std::string& base, int part) {
   char num[16];
@@ -36,13 +37,121 @@ bool IsDeviceName(const std::string& component) {
   return false;
 }
 
-// Reads the record at `pos` in pieces, letting messages through after each.
-// A length that runs past `end` is damage: the walk stops there rather than
-// allocating what the length claims.
-bool ReadRecordPumping(const TByteSource& f, uint64_t& pos, uint64_t end, TRecord& rec,
-                       TExtractHost& host) {
+// The engine entry and the target name of one file header (a delimited
+// list: name item, DOS date).
+void ReadHeader(const std::string& header, std::string& name, uint32_t& date, std::string& entry) {
+  TFileHeader h;
+  ParseFileHeader(header, h);
+  if (header.find('*') != std::string::npos) entry = header;
+  if (h.NameItem.find('*') != std::string::npos) entry = h.NameItem;
+  name = h.Name;
+  date = h.DosDate;
+}
+
+void PumpWhileInflating(void* ui) { static_cast<TUserInterface*>(ui)->Pump(); }
+
+// One call of ExtractPackage: the walk over the parts and their records.
+class TExtraction {
+ public:
+  TExtraction(const TExtractRequest& request, TUserInterface& ui, TFileSystem& files)
+      : rq_(request), ui_(ui), files_(files) {}
+
+  TExtractResult Run();
+
+ private:
+  // One part: its checksum, then its records. False when the walk stops (a
+  // checksum or a record failed).
+  bool ExtractPart(const TByteSource& part);
+  // Reads the record at `pos` in pieces, letting messages through after
+  // each. A length that runs past `end` is damage: the walk stops there
+  // rather than allocating what the length claims.
+  bool ReadRecordPumping(const TByteSource& part, uint64_t& pos, uint64_t end, TRecord& rec);
+  // One file record, inflated when compressed; false when its stream is
+  // damaged.
+  bool ExtractFileRecord(TRecord& rec);
+  void WriteRecordFile(const std::string& name, uint32_t date, const std::string& content);
+  void WriteAgentCopy(const TByteSource& part);
+  // Moves on to the next part of a multi-part set, asking for its disk when
+  // needed. False at the end of the set or when the user cancelled.
+  bool NextPart();
+
+  const TExtractRequest& rq_;
+  TUserInterface& ui_;
+  TFileSystem& files_;
+  TExtractResult result_;
+  std::string base_, partPath_;
+  int part_ = 1;
+  TTrailer trailer_;        // of the last part opened
+  uint32_t counter_ = 0;    // records over the whole set
+  uint64_t headerEnd_ = 0;  // just after the first part's header texts
+  bool cancelled_ = false;  // a disk prompt was answered Cancel
+};
+
+TExtractResult TExtraction::Run() {
+  const int64_t started = PerfMilliseconds();
+  base_ = rq_.PackagePath;
+  if (EndsWith(".001", base_, false)) base_.resize(base_.size() - 4);
+  partPath_ = rq_.PackagePath;
+  ui_.ProgressReset(0, 1, 0);
+  bool failed = false;
+  do {
+    if (files_.FileExists(partPath_)) {
+      if (std::unique_ptr<TByteSource> part = files_.OpenRead(partPath_)) {
+        if (!ExtractPart(*part)) {
+          failed = true;
+          break;
+        }
+      }
+    }
+  } while (NextPart());
+  if (cancelled_ || failed) result_.EngineEntry.clear();
+  TraceTextLine("UnCompressTime: " + IntText(PerfMilliseconds() - started) + " MS");
+  TraceTextLine("");
+  ui_.Wait(500);
+  return result_;
+}
+
+bool TExtraction::ExtractPart(const TByteSource& part) {
+  trailer_ = TTrailer();
+  ReadTrailer(part, trailer_);
+  uint64_t pos = trailer_.FirstRecordOffset;
+  if (part_ == 1) TraceTextLine("FileInfo.FilesCount=" + UIntText(trailer_.FilesCount));
+  result_.ChecksPassed =
+      ChecksumAccepted(PackageChecksum(part, trailer_.TrailerLength), trailer_.Checksum);
+  if (!result_.ChecksPassed) return false;
+  const uint64_t fileLen = EffectivePackageEnd(part);
+  TraceTextLine("FileLen=" + UIntText(fileLen));
+  if (trailer_.Magic != kPackageMagic) return true;
+
+  if (part_ == 1) ui_.ProgressReset(trailer_.FilesCount, 1, 0);
+  std::string error;
+  if (!files_.MakeFolder(rq_.TargetFolder, error))
+    ui_.ErrorBox(kBoxWithHeader,
+                 rq_.TargetFolder + "<P><P>Unable to create Directory!<P><P>" + error, "", 0, "");
+  while (fileLen > pos && fileLen - pos > kTrailerSize) {
+    ui_.Pump();
+    TRecord rec;
+    if (!ReadRecordPumping(part, pos, fileLen, rec)) break;
+    ++counter_;
+    if (counter_ == trailer_.HeaderCount) headerEnd_ = pos;
+    if (counter_ <= trailer_.HeaderCount) continue;  // a header text
+    if (!ExtractFileRecord(rec)) {
+      // A damaged stream behind an accepted checksum: the package is
+      // unusable, so nothing is started.
+      result_.ChecksPassed = false;
+      return false;
+    }
+  }
+  if (part_ == 1 && !rq_.AgentFileName.empty() &&
+      (EndsWith(".exe", rq_.PackagePath, true) || EndsWith(".exe.001", rq_.PackagePath, true)))
+    WriteAgentCopy(part);
+  return true;
+}
+
+bool TExtraction::ReadRecordPumping(const TByteSource& part, uint64_t& pos, uint64_t end,
+                                    TRecord& rec) {
   uint8_t len[4];
-  if (f.ReadAt(pos, len, 4) != 4) return false;
+  if (part.ReadAt(pos, len, 4) != 4) return false;
   int32_t l = (int32_t)GetU32(len);
   uint32_t n = l < 0 ? (uint32_t)(-(int64_t)l) : (uint32_t)l;
   if (pos + 4 > end || n > end - (pos + 4)) return false;
@@ -52,8 +161,8 @@ bool ReadRecordPumping(const TByteSource& f, uint64_t& pos, uint64_t end, TRecor
   pos += 4 + (uint64_t)n;
   for (uint32_t done = 0; done < n;) {
     uint32_t piece = n - done < kReadPiece ? n - done : kReadPiece;
-    size_t got = f.ReadAt(at + done, &rec.Bytes[done], piece);
-    host.Pump();
+    size_t got = part.ReadAt(at + done, &rec.Bytes[done], piece);
+    ui_.Pump();
     if (got != piece) {
       rec.Bytes.resize(done + got);
       break;
@@ -63,16 +172,81 @@ bool ReadRecordPumping(const TByteSource& f, uint64_t& pos, uint64_t end, TRecor
   return true;
 }
 
-// The engine entry and the target name of one file header (a delimited
-// list: name item, DOS date).
-void ReadHeader(const std::string& header, std::string& name, uint32_t& date,
-                std::string& entry) {
-  TFileHeader h;
-  ParseFileHeader(header, h);
-  if (header.find('*') != std::string::npos) entry = header;
-  if (h.NameItem.find('*') != std::string::npos) entry = h.NameItem;
-  name = h.Name;
-  date = h.DosDate;
+bool TExtraction::ExtractFileRecord(TRecord& rec) {
+  std::string payload;
+  if (rec.Compressed) {
+    std::string zerror;
+    if (!InflateBuffer(rec.Bytes, payload, zerror, PumpWhileInflating, &ui_)) {
+      TraceTextLine("InflateBuffer error in record " + UIntText(counter_) + ": " + zerror);
+      return false;
+    }
+  } else {
+    payload.swap(rec.Bytes);
+  }
+  const size_t nul = payload.find('\0');
+  const std::string header = payload.substr(0, nul);
+  if (header.empty()) return true;
+  std::string name;
+  uint32_t date = 0;
+  ReadHeader(header, name, date, result_.EngineEntry);
+  if (!IsSafeRecordName(name)) {
+    TraceTextLine("Refused record name (outside the target folder): " + name);
+    return true;
+  }
+  WriteRecordFile(name, date, nul == std::string::npos ? std::string() : payload.substr(nul + 1));
+  return true;
+}
+
+void TExtraction::WriteRecordFile(const std::string& name, uint32_t date,
+                                  const std::string& content) {
+  const std::string fullPath = rq_.TargetFolder + "\\" + ReplaceChar(name, '/', '\\');
+  // One step per file, not per record: a file split over records grows by
+  // appending.
+  if (!files_.FileExists(fullPath)) ui_.ProgressStep();
+  const size_t slash = fullPath.rfind('\\');
+  if (slash != std::string::npos && slash > rq_.TargetFolder.size()) {
+    std::string ignored;
+    files_.MakeFolder(fullPath.substr(0, slash), ignored);
+  }
+  if (files_.WriteFile(fullPath, content, date, true)) return;
+  if (++g_writeFailures != 1) return;
+  ui_.ErrorBox(kBoxWithHeader,
+               fullPath + "<P><P>Unable to save Extracted File!<P><P>" + files_.LastErrorText() +
+                   "<P>" + "  Data Size: <T>" + UIntText(content.size()) + " Bytes<P>" +
+                   "  File Size:  <T>" + IntText(Max64(0, files_.FileSize(fullPath))) +
+                   " Bytes<P>" + "  Bytes Free: <T>" + IntText((int64_t)files_.DiskFree(fullPath)) +
+                   " Bytes",
+               "", 0, "");
+}
+
+void TExtraction::WriteAgentCopy(const TByteSource& part) {
+  TTrailer again;
+  ReadTrailer(part, again);
+  if (headerEnd_ <= kPackageEndLowOffset + 4) return;
+  std::string headers(size_t(headerEnd_), '\0');
+  if (part.ReadAt(0, &headers[0], headers.size()) != headers.size()) return;
+  WriteAgentImage(files_, rq_.TargetFolder, rq_.AgentFileName,
+                  AgentImageFromHeaders(headers, again), files_.FileDosDate(rq_.PackagePath));
+}
+
+bool TExtraction::NextPart() {
+  if (!(trailer_.Options & kOptMultiPart)) return false;
+  ui_.SuppressAutoPlay();
+  ++part_;
+  partPath_ = PartPath(base_, part_);
+  bool answerOk = true;
+  if (rq_.ForcePrompt || !files_.FileExists(partPath_)) {
+    files_.EjectCD(partPath_);
+    const std::string text = ReplaceAllCI(rq_.PromptText, "<DISK_NUM>", IntText(part_));
+    do {
+      answerOk =
+          ui_.ConfirmOkCancel(kBoxWithHeader, text, rq_.PromptCaption, rq_.Charset, rq_.Buttons);
+      ui_.Wait(500);
+    } while (!files_.FileExists(partPath_) && answerOk);
+  }
+  ui_.ProgressStep();
+  cancelled_ = !answerOk;
+  return answerOk;
 }
 
 }  // namespace
@@ -98,138 +272,7 @@ bool IsSafeRecordName(const std::string& name) {
 
 void ResetExtractFailures() { g_writeFailures = 0; }
 
-TExtractResult ExtractPackage(const TExtractRequest& rq, TExtractHost& host) {
-  TExtractResult result;
-  int64_t started = host.NowMs();
-  std::string base = rq.PackagePath;
-  if (EndsWith(".001", base, false)) base.resize(base.size() - 4);
-  int part = 1;
-  std::string partPath = rq.PackagePath;
-  host.ProgressReset(0);
-  uint32_t counter = 0;
-  uint64_t headerEnd = 0;
-  bool answerOk = true;
-  TTrailer trailer;
-  bool failed = false;  // a checksum or a record failed: stop walking
-
-  for (;;) {
-    if (host.FileExists(partPath)) {
-      TFileSource f;
-      if (f.Open(partPath)) {
-        trailer = TTrailer();
-        ReadTrailer(f, trailer);
-        uint64_t pos = trailer.FirstRecordOffset;
-        if (part == 1) host.Trace("FileInfo.FilesCount=" + UIntText(trailer.FilesCount));
-        result.ChecksPassed =
-            ChecksumAccepted(PackageChecksum(f, trailer.TrailerLength), trailer.Checksum);
-        if (!result.ChecksPassed) {
-          failed = true;
-          break;
-        }
-        uint64_t fileLen = EffectivePackageEnd(f);
-        host.Trace("FileLen=" + UIntText(fileLen));
-        if (trailer.Magic == kPackageMagic) {
-          if (part == 1) host.ProgressReset(trailer.FilesCount);
-          std::string error;
-          if (!host.MakeFolder(rq.TargetFolder, error))
-            host.ErrorBox(rq.TargetFolder + "<P><P>Unable to create Directory!<P><P>" + error);
-          while (fileLen > pos && fileLen - pos > kTrailerSize) {
-            host.Pump();
-            TRecord rec;
-            if (!ReadRecordPumping(f, pos, fileLen, rec, host)) break;
-            ++counter;
-            if (counter == trailer.HeaderCount) headerEnd = pos;
-            if (counter <= trailer.HeaderCount) continue;
-            std::string payload;
-            if (rec.Compressed) {
-              std::string zerror;
-              g_pumpHost = &host;
-              bool ok = InflateBuffer(rec.Bytes, payload, zerror, PumpDuringInflate);
-              g_pumpHost = nullptr;
-              if (!ok) {
-                // A damaged stream behind an accepted checksum: the package is
-                // unusable, so nothing is started.
-                host.Trace("InflateBuffer error in record " + UIntText(counter) + ": " + zerror);
-                result.ChecksPassed = false;
-                failed = true;
-                break;
-              }
-            } else {
-              payload.swap(rec.Bytes);
-            }
-            size_t nul = payload.find('\0');
-            std::string header = payload.substr(0, nul);
-            if (header.empty()) continue;
-            std::string name;
-            uint32_t date = 0;
-            ReadHeader(header, name, date, result.EngineEntry);
-            if (!IsSafeRecordName(name)) {
-              host.Trace("Refused record name (outside the target folder): " + name);
-              continue;
-            }
-            std::string content = nul == std::string::npos ? std::string() : payload.substr(nul + 1);
-            std::string fullPath = rq.TargetFolder + "\\" + ReplaceChar(name, '/', '\\');
-            if (!host.FileExists(fullPath)) host.ProgressStep();
-            size_t slash = fullPath.rfind('\\');
-            if (slash != std::string::npos && slash > rq.TargetFolder.size()) {
-              std::string ignored;
-              host.MakeFolder(fullPath.substr(0, slash), ignored);
-            }
-            if (!host.AppendFile(fullPath, content, date)) {
-              if (++g_writeFailures == 1)
-                host.ErrorBox(fullPath + "<P><P>Unable to save Extracted File!<P><P>" +
-                              host.LastErrorText() + "<P>" + "  Data Size: <T>" +
-                              UIntText(content.size()) + " Bytes<P>" + "  File Size:  <T>" +
-                              IntText(host.FileSize(fullPath)) + " Bytes<P>" +
-                              "  Bytes Free: <T>" + IntText((int64_t)host.DiskFree(fullPath)) +
-                              " Bytes");
-            }
-          }
-          if (failed) break;
-          if (part == 1 && !rq.AgentFileName.empty() &&
-              (EndsWith(".exe", rq.PackagePath, true) || EndsWith(".exe.001", rq.PackagePath, true))) {
-            TTrailer again;
-            ReadTrailer(f, again);
-            std::string image(headerEnd, '\0');
-            if (headerEnd > kPackageEndLowOffset + 4 && f.ReadAt(0, &image[0], headerEnd) == headerEnd) {
-              PutU32((uint8_t*)&image[kPackageEndLowOffset], 0);
-              again.ThisIs_AutoUpdateProg = 1;
-              again.TrailerLength = kTrailerSize;
-              uint8_t t[kTrailerSize];
-              EncodeTrailer(again, t);
-              image.append((const char*)t, kTrailerSize);
-              std::string agentName = rq.AgentFileName;
-              size_t cut = agentName.find_last_of("\\/:");
-              if (cut != std::string::npos) agentName = agentName.substr(cut + 1);
-              std::string agentPath = rq.TargetFolder + "\\" + agentName;
-              if (IsSafeRecordName(agentName) &&
-                  host.WriteWholeFile(agentPath, image, host.FileDosDate(rq.PackagePath)))
-                host.Trace(" New AU-Agent: " + agentPath);
-            }
-          }
-        }
-      }
-    }
-    // Next part.
-    if (!(trailer.Options & kOptMultiPart)) break;
-    host.SuppressAutoPlay();
-    ++part;
-    partPath = PartPath(base, part);
-    if (rq.ForcePrompt || !host.FileExists(partPath)) {
-      host.EjectCD(partPath);
-      std::string text = ReplaceAllCI(rq.PromptText, "<DISK_NUM>", IntText(part));
-      do {
-        answerOk = host.ConfirmOkCancel(text, rq.PromptCaption, rq.Charset, rq.Buttons);
-        host.Wait(500);
-      } while (!host.FileExists(partPath) && answerOk);
-    }
-    host.ProgressStep();
-    if (!answerOk) break;
-  }
-  if (!answerOk) result.EngineEntry.clear();
-  if (failed) result.EngineEntry.clear();
-  host.Trace("UnCompressTime: " + IntText(host.NowMs() - started) + " MS");
-  host.Trace("");
-  host.Wait(500);
-  return result;
+TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui,
+                              TFileSystem& files) {
+  return TExtraction(request, ui, files).Run();
 }

@@ -9,9 +9,12 @@
 #include <map>
 #include <vector>
 
+#include "MemoryFiles.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "PackFormat.h"
+#include "UserInterface.h"
+#include "ZDebug.h"
 
 namespace {
 
@@ -29,47 +32,45 @@ TManifestFile File(const std::string& name, bool start = false, const std::strin
   return f;
 }
 
-class FakeHost : public TExtractHost {
+// Extracted files land in memory; the package parts are read from where
+// the fixture wrote them. The user interface records what the user sees and
+// answers the disk prompt from a script.
+class FakeHost : public TNoUserInterface, public TMemoryFileSystem {
  public:
-  std::map<std::string, std::string> files;  // written by extraction
-  std::map<std::string, uint32_t> dates;
-  std::vector<std::string> events;           // reset/step/prompt/eject, in order
-  std::vector<std::string> errors, prompts, traces;
-  std::vector<bool> answers;                 // disk prompt answers, in turn
-  std::string failPrefix;                    // writes to names starting here fail
+  std::vector<std::string> events;  // reset/step/prompt/eject, in order
+  std::vector<std::string> errors, prompts;
+  std::vector<bool> answers;  // disk prompt answers, in turn
+  std::string failPrefix;     // writes to names starting here fail
   // A part that "arrives" when the user answers the prompt for it.
   std::map<std::string, std::string> partsOnNextDisk;
 
-  void Pump() override {}
-  void Wait(int) override {}
-  int64_t NowMs() override { return 0; }
   bool FileExists(const std::string& path) override {
-    if (files.count(path)) return true;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
+    if (TMemoryFileSystem::FileExists(path)) return true;
+    TFileSource f;
+    return f.Open(path);
   }
-  int64_t FileSize(const std::string& path) override {
-    return files.count(path) ? (int64_t)files[path].size() : 0;
+  std::unique_ptr<TByteSource> OpenRead(const std::string& path) override {
+    if (TMemoryFileSystem::FileExists(path)) return TMemoryFileSystem::OpenRead(path);
+    std::unique_ptr<TFileSource> f(new TFileSource);
+    if (!f->Open(path)) return nullptr;
+    return std::unique_ptr<TByteSource>(f.release());
   }
-  bool MakeFolder(const std::string&, std::string&) override { return true; }
-  bool AppendFile(const std::string& path, const std::string& data, uint32_t date) override {
+  bool WriteFile(const std::string& path, const std::string& data, uint32_t date,
+                 bool append) override {
     std::string name = path.substr(path.rfind('\\') + 1);
     if (!failPrefix.empty() && name.compare(0, failPrefix.size(), failPrefix) == 0) return false;
-    files[path] += data;
-    if (date) dates[path] = date;
-    return true;
+    return TMemoryFileSystem::WriteFile(path, data, date, append);
   }
-  bool WriteWholeFile(const std::string& path, const std::string& data, uint32_t date) override {
-    files[path] = data;
-    dates[path] = date;
-    return true;
+  uint32_t FileDosDate(const std::string& path) override {
+    return files.count(path) ? TMemoryFileSystem::FileDosDate(path) : 0x5A5A1234;
   }
-  uint32_t FileDosDate(const std::string&) override { return 0x5A5A1234; }
-  double DiskFree(const std::string&) override { return 1e9; }
-  std::string LastErrorText() override { return "Access is denied"; }
-  void ErrorBox(const std::string& text) override { errors.push_back(text); }
-  bool ConfirmOkCancel(const std::string& text, const std::string& caption, int,
+  void EjectCD(const std::string&) override { events.push_back("eject"); }
+
+  void ErrorBox(int, const std::string& text, const std::string&, int,
+                const std::string&) override {
+    errors.push_back(text);
+  }
+  bool ConfirmOkCancel(int, const std::string& text, const std::string& caption, int,
                        const std::string&) override {
     prompts.push_back(caption + ": " + text);
     events.push_back("prompt");
@@ -83,22 +84,35 @@ class FakeHost : public TExtractHost {
     }
     return ok;
   }
-  void SuppressAutoPlay() override {}
-  void EjectCD(const std::string&) override { events.push_back("eject"); }
-  void ProgressReset(int64_t total) override { events.push_back("reset " + std::to_string(total)); }
+  void ProgressReset(int64_t total, int, int) override {
+    events.push_back("reset " + std::to_string(total));
+  }
   void ProgressStep() override { events.push_back("step"); }
-  void Trace(const std::string& line) override { traces.push_back(line); }
 };
+
+// The trace lines written meanwhile.
+std::string g_trace;
+void CollectTrace(const char* text, size_t length) { g_trace.append(text, length); }
+std::vector<std::string> TraceLines() {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = g_trace.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(g_trace.substr(start, nl - start));
+  return lines;
+}
 
 class UnPackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_sources.clear();
     ResetExtractFailures();
+    g_trace.clear();
+    TraceOut.Attach(CollectTrace);
     dir = ::testing::TempDir() + "unpack_" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
+    TraceOut.Attach(nullptr);
     for (const auto& p : written) std::remove(p.c_str());
   }
   // Builds the manifest and writes its parts beside `dir`; returns the path
@@ -140,7 +154,7 @@ TManifest ThreeFiles() {
 
 TEST_F(UnPackTest, WritesEveryFileWithOneStepPerFile) {
   FakeHost host;
-  TExtractResult r = ExtractPackage(Request(Write(ThreeFiles())), host);
+  TExtractResult r = ExtractPackage(Request(Write(ThreeFiles())), host, host);
   EXPECT_TRUE(r.ChecksPassed);
   EXPECT_EQ(r.EngineEntry, "Engine.exe*/LANG=ru");
   EXPECT_EQ(host.files["T:\\SETUP_1\\kolvar.exe"], g_sources["kolvar.exe"]);
@@ -149,14 +163,14 @@ TEST_F(UnPackTest, WritesEveryFileWithOneStepPerFile) {
   EXPECT_EQ(host.dates["T:\\SETUP_1\\example.ini"], DosDateOfText("2026-12-16 10:20:30"));
   EXPECT_EQ(host.events, (std::vector<std::string>{"reset 0", "reset 3", "step", "step", "step"}));
   EXPECT_TRUE(host.errors.empty());
-  EXPECT_EQ(host.traces.front(), "FileInfo.FilesCount=3");
+  EXPECT_EQ(TraceLines().front(), "FileInfo.FilesCount=3");
 }
 
 TEST_F(UnPackTest, StoredRecordsAreNotInflated) {
   TManifest m = ThreeFiles();
   m.Compression = 0;
   FakeHost host;
-  TExtractResult r = ExtractPackage(Request(Write(m)), host);
+  TExtractResult r = ExtractPackage(Request(Write(m)), host, host);
   EXPECT_TRUE(r.ChecksPassed);
   EXPECT_EQ(host.files["T:\\SETUP_1\\kolvar.exe"], g_sources["kolvar.exe"]);
 }
@@ -168,13 +182,13 @@ TEST_F(UnPackTest, DamagedPackageWritesNothing) {
   bytes[bytes.size() / 2] ^= 0x40;
   std::ofstream(path, std::ios::binary) << bytes;
   FakeHost host;
-  TExtractResult r = ExtractPackage(Request(path), host);
+  TExtractResult r = ExtractPackage(Request(path), host, host);
   EXPECT_FALSE(r.ChecksPassed);
   EXPECT_EQ(r.EngineEntry, "");
   EXPECT_TRUE(host.files.empty());
 
   FakeHost none;
-  r = ExtractPackage(Request(dir + "-missing.exe"), none);
+  r = ExtractPackage(Request(dir + "-missing.exe"), none, none);
   EXPECT_FALSE(r.ChecksPassed);
   EXPECT_TRUE(none.files.empty());
   EXPECT_TRUE(none.prompts.empty());
@@ -205,12 +219,12 @@ TEST_F(UnPackTest, HostileNamesAreNotWritten) {
   std::ofstream(path, std::ios::binary) << bytes;
 
   FakeHost host;
-  TExtractResult r = ExtractPackage(Request(path), host);
+  TExtractResult r = ExtractPackage(Request(path), host, host);
   EXPECT_TRUE(r.ChecksPassed);
   ASSERT_EQ(host.files.size(), 1u);
   EXPECT_EQ(host.files.begin()->first, "T:\\SETUP_1\\good.txt");
   int refused = 0;
-  for (const auto& t : host.traces) refused += t.find("Refused record name") == 0;
+  for (const auto& t : TraceLines()) refused += t.find("Refused record name") == 0;
   EXPECT_EQ(refused, 4);
 }
 
@@ -230,7 +244,7 @@ TEST_F(UnPackTest, RecordLengthPastTheEndStopsTheWalk) {
   PutU32((uint8_t*)&bytes[bytes.size() - kTrailerSize + 16], kNoChecksum);
   std::ofstream(path, std::ios::binary) << bytes;
   FakeHost host;
-  ExtractPackage(Request(path), host);
+  ExtractPackage(Request(path), host, host);
   EXPECT_EQ(host.files.size(), 1u);
   EXPECT_EQ(host.files["T:\\SETUP_1\\first.txt"], "first");
 }
@@ -257,7 +271,7 @@ TEST_F(UnPackTest, FailedWritesShowOneBox) {
   m.Files.insert(m.Files.begin(), {File("fail1.txt"), File("fail2.txt")});
   FakeHost host;
   host.failPrefix = "fail";
-  TExtractResult r = ExtractPackage(Request(Write(m)), host);
+  TExtractResult r = ExtractPackage(Request(Write(m)), host, host);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0],
             "T:\\SETUP_1\\fail1.txt<P><P>Unable to save Extracted File!<P><P>Access is denied<P>"
@@ -268,7 +282,7 @@ TEST_F(UnPackTest, FailedWritesShowOneBox) {
   // The count is per process: a second extraction shows nothing more.
   FakeHost again;
   again.failPrefix = "fail";
-  ExtractPackage(Request(Write(m)), again);
+  ExtractPackage(Request(Write(m)), again, again);
   EXPECT_TRUE(again.errors.empty());
 }
 
@@ -285,7 +299,7 @@ TEST_F(UnPackTest, MultiPartSetWithPartsPresent) {
   ASSERT_EQ(first.substr(first.size() - 8), ".exe.001");
   ASSERT_GE(written.size(), 3u);
   FakeHost host;
-  TExtractResult r = ExtractPackage(Request(first), host);
+  TExtractResult r = ExtractPackage(Request(first), host, host);
   EXPECT_TRUE(r.ChecksPassed);
   EXPECT_TRUE(host.prompts.empty());
   EXPECT_EQ(r.EngineEntry, "Engine.exe*/LANG=ru");
@@ -299,7 +313,7 @@ TEST_F(UnPackTest, ForcePromptEjectsAndAsksForEachPart) {
   host.answers = {true, true, true, true};
   TExtractRequest rq = Request(first);
   rq.ForcePrompt = true;
-  TExtractResult r = ExtractPackage(rq, host);
+  TExtractResult r = ExtractPackage(rq, host, host);
   EXPECT_TRUE(r.ChecksPassed);
   ASSERT_EQ(host.prompts.size(), written.size() - 1);
   EXPECT_EQ(host.prompts[0], "Attention: Please insert <B>DISK #2</B>");
@@ -318,14 +332,14 @@ TEST_F(UnPackTest, MissingPartAskedUntilItArrivesOrCancel) {
   host.answers = {true, true, true};
   host.partsOnNextDisk[second] = bytes;
   // First OK: the disk is now in; extraction goes on to the end.
-  TExtractResult r = ExtractPackage(Request(first), host);
+  TExtractResult r = ExtractPackage(Request(first), host, host);
   EXPECT_EQ(host.prompts.size(), 1u);
   EXPECT_EQ(r.EngineEntry, "Engine.exe*/LANG=ru");
 
   std::remove(second.c_str());
   FakeHost cancel;
   cancel.answers = {false};
-  r = ExtractPackage(Request(first), cancel);
+  r = ExtractPackage(Request(first), cancel, cancel);
   EXPECT_EQ(cancel.prompts.size(), 1u);
   EXPECT_EQ(r.EngineEntry, "");
 }
@@ -338,7 +352,7 @@ TEST_F(UnPackTest, AgentCopyForExePaths) {
   FakeHost host;
   TExtractRequest rq = Request(first);
   rq.AgentFileName = "AppAgent.exe";
-  ExtractPackage(rq, host);
+  ExtractPackage(rq, host, host);
   ASSERT_TRUE(host.files.count("T:\\SETUP_1\\AppAgent.exe"));
   const std::string& agent = host.files["T:\\SETUP_1\\AppAgent.exe"];
   TMemorySource src(agent);
@@ -352,7 +366,7 @@ TEST_F(UnPackTest, AgentCopyForExePaths) {
   EXPECT_EQ(host.dates["T:\\SETUP_1\\AppAgent.exe"], 0x5A5A1234u);
 
   FakeHost plain;
-  ExtractPackage(Request(first), plain);
+  ExtractPackage(Request(first), plain, plain);
   EXPECT_FALSE(plain.files.count("T:\\SETUP_1\\AppAgent.exe"));
 }
 

@@ -25,8 +25,8 @@ struct InflateGuard {
 
 }  // namespace
 
-bool InflateBuffer(const std::string& in, std::string& out, std::string& error,
-                   InflatePumpFn pump, size_t limit) {
+bool InflateBuffer(const std::string& in, std::string& out, std::string& error, InflatePumpFn pump,
+                   void* pumpContext, size_t limit) {
   out.clear();
   error.clear();
   z_stream s = {};
@@ -61,7 +61,7 @@ bool InflateBuffer(const std::string& in, std::string& out, std::string& error,
       return false;
     }
     if (s.avail_out == 0) {
-      if (pump) pump();
+      if (pump) pump(pumpContext);
       out.resize(out.size() <= cap / 2 ? out.size() * 2 : cap);
     }
   }

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-// Called before each growth of the output buffer, so a long inflate can keep
-// the window's message queue moving. May be null.
-typedef void (*InflatePumpFn)();
+// Called with its context before each growth of the output buffer, so a long
+// inflate can keep the window's message queue moving. May be null.
+typedef void (*InflatePumpFn)(void* context);
 
 // Largest output accepted from one record. Records written by the builder are
 // far smaller; a hostile record that would inflate beyond this fails with
@@ -22,7 +22,8 @@ constexpr size_t kInflateOutputLimit = size_t(256) << 20;
 // length rounded up to 256 and doubles whenever it fills, so a highly
 // compressible record costs linear, not quadratic, time.
 bool InflateBuffer(const std::string& in, std::string& out, std::string& error,
-                   InflatePumpFn pump = nullptr, size_t limit = kInflateOutputLimit);
+                   InflatePumpFn pump = nullptr, void* pumpContext = nullptr,
+                   size_t limit = kInflateOutputLimit);
 
 // Deflates `in` as one zlib stream at `level` (0..9); the builder's side.
 bool DeflateBuffer(const std::string& in, int level, std::string& out);

@@ -5,8 +5,7 @@
 
 namespace {
 
-int g_pumps = 0;
-void CountPump() { ++g_pumps; }
+void CountPump(void* count) { ++*static_cast<int*>(count); }
 
 std::string Compressible(size_t n) {
   std::string s(n, 'a');
@@ -19,13 +18,13 @@ TEST(InflateBuffer, HighlyCompressibleRecordGrowsGeometrically) {
   std::string packed, out, error;
   ASSERT_TRUE(DeflateBuffer(plain, 9, packed));
   ASSERT_GT(plain.size() / packed.size(), 1000u);
-  g_pumps = 0;
-  ASSERT_TRUE(InflateBuffer(packed, out, error, CountPump)) << error;
+  int pumps = 0;
+  ASSERT_TRUE(InflateBuffer(packed, out, error, CountPump, &pumps)) << error;
   EXPECT_EQ(out, plain);
   EXPECT_TRUE(error.empty());
   // Doubling from the input size: about log2(1000) growths, not 1000.
-  EXPECT_GT(g_pumps, 5);
-  EXPECT_LT(g_pumps, 20);
+  EXPECT_GT(pumps, 5);
+  EXPECT_LT(pumps, 20);
 }
 
 TEST(InflateBuffer, RoundTripsOfSeveralShapes) {
@@ -95,10 +94,10 @@ TEST(InflateBuffer, DamagedStreamsGiveZlibTexts) {
 TEST(InflateBuffer, OutputLimitStopsABomb) {
   std::string plain(8 << 20, '\0'), packed, out, error;
   ASSERT_TRUE(DeflateBuffer(plain, 9, packed));
-  EXPECT_FALSE(InflateBuffer(packed, out, error, nullptr, 1 << 20));
+  EXPECT_FALSE(InflateBuffer(packed, out, error, nullptr, nullptr, 1 << 20));
   EXPECT_EQ(error, "insufficient memory");
   // Exactly at the limit is fine.
-  ASSERT_TRUE(InflateBuffer(packed, out, error, nullptr, 8 << 20)) << error;
+  ASSERT_TRUE(InflateBuffer(packed, out, error, nullptr, nullptr, 8 << 20)) << error;
   EXPECT_EQ(out.size(), plain.size());
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "GFileInfo.h"
-#include "PackFormat.h"
 #include "LangKeys.h"
 #include "Utils.h"
 
@@ -52,19 +51,6 @@ std::string SpanLevel2CommandLine(const std::string& copyPath, const std::string
   std::string args = Trim(ownArguments + " /SpanCdLvl=2 /SpanDiskFName1=\"" + level1Path +
                           ".001\" /OriginExe=\"" + level1Path + "\"");
   return "\"" + copyPath + "\" " + args;
-}
-
-std::string WebAgentCopy(const std::string& exeBytes) {
-  std::string data = exeBytes;
-  TMemorySource src(exeBytes);
-  uint64_t end = PackageEnd(src);
-  bool endInside = end > 0 && end < data.size();
-  if (endInside && data.size() - end < 10000) data.resize((size_t)end);
-  // The agent byte is 5 bytes before the end of the trailer, which ends at
-  // the package end; past a kept tail it is not the last bytes of the file.
-  uint64_t trailerEnd = endInside ? end : data.size();
-  if (trailerEnd > 5) data[(size_t)(trailerEnd - 5)] = 1;
-  return data;
 }
 
 namespace {

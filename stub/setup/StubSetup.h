@@ -46,12 +46,6 @@ std::string TempSpaceQuestion(const TGFileInfo& reader, const std::string& targe
 std::string SpanLevel2CommandLine(const std::string& copyPath, const std::string& ownArguments,
                                   const std::string& level1Path);
 
-// The update-agent copy a web-install stub leaves for the setup engine: the
-// own executable's bytes with the trailer's agent byte set. Data after the
-// package end is cut off when it is less than 10000 bytes; a longer tail
-// (a signature, say) is kept, and the agent byte is still the trailer's.
-std::string WebAgentCopy(const std::string& exeBytes);
-
 // Of the drives C:, D:, E: (free bytes noted for each, 0 when not usable),
 // the one with the most room; the system drive starts as best with 0 bytes
 // and only a strictly larger drive replaces it (ties keep the earlier one).
@@ -61,51 +55,73 @@ char ChooseTempDrive(char systemDrive, const double freeCDE[3]);
 #ifdef _WIN32
 #include <windows.h>
 
-// What the setup run needs from the program that runs it.
-struct TSetupEnv {
+#include "AgentRoles.h"
+
+class TFileSystem;
+class TNetwork;
+class TUserInterface;
+
+// What a setup run acts through, and what it knows of the program that runs
+// it. The program body makes one for the process and hands it to every call
+// below.
+struct TSetupRun {
+  TSetupRun(TUserInterface& ui, TFileSystem& files, TNetwork& network)
+      : ui(ui), files(files), network(network) {}
+
+  TUserInterface& ui;  // status line, boxes, progress, main window, waits
+  TFileSystem& files;  // extraction, the agent copy, the downloaded setup
+  TNetwork& network;   // the web install's download
   const TGFileInfo* ownPackage = nullptr;
   std::string ownExePath;
   bool updateAgent = false;
-  HWND mainWindow = nullptr;
-  void (*setStatusText)(const std::string& text, const std::string& face, int charset,
-                        int sizePoints) = nullptr;
-  void (*showActivityBar)() = nullptr;
-  void (*progressReset)(int64_t total) = nullptr;
-  // The bar's full reset (range, step, position), for downloads.
-  void (*progressResetFull)(int64_t total, int step, int position) = nullptr;
-  void (*progressStep)() = nullptr;
-  void (*setExitCode)(int code) = nullptr;
+  // The setup engine's exit code after RunSetup (0 when it cannot be read);
+  // it becomes the stub's.
+  int exitCode = 0;
 };
-void SetSetupEnv(const TSetupEnv& env);
 
-// The timer handler of a setup run: runs once (it stops timer 1 first),
-// then deletes the temporary folder and posts the quit message.
-void SetupTimerTick(HWND window);
-bool RunSetup(const std::string& targetFolder, const std::string& packagePath,
+// The timer handler of a setup run: runs once (it stops timer 1 of `window`
+// first), then deletes the temporary folder and posts the quit message.
+void SetupTimerTick(TSetupRun& run, HWND window);
+// Extracts the package into `targetFolder`, starts the setup engine found in
+// it, waits for it and its dialog, and tells from the completion atom
+// whether the installation completed.
+bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string& packagePath,
               const std::string& agentFileName, bool foregroundOp,
               const std::string& extraParameters);
 
 // %TEMP%\SETUP_<n>, n the low 16 bits of the own executable's DOS date-time;
 // made afresh (an old one deleted) at the first call of the process.
-std::string SetupTempDir();
+std::string SetupTempDir(const std::string& ownExePath);
 bool FindRoomierTempDrive();
 std::string AlternativeTempDir();
 void RemoveAlternativeTempDir();
 // Deletes both temporary folders with their contents (window destruction).
 void DeleteSetupTempDirs();
-bool ConfirmTempSpace(const std::string& targetFolder, const TGFileInfo& reader);
+bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGFileInfo& reader);
 bool TempFits(const std::string& targetFolder, const std::string& packagePath);
-HANDLE StartProgram(const std::string& commandLine, int showMode);
+// Waits while the process runs (exit code still 259), dispatching messages.
 void WaitProcessEnd(HANDLE process);
 // The span starter (level 1, on the first disk): copies the stub to
-// SetupTempDir() + "\Y_" + its file name and starts the copy hidden at level 2,
-// without waiting, so the first disk is free to be changed.
+// SetupTempDir() + "\Y_" + its file name and starts the copy hidden at level
+// 2, without waiting, so the first disk is free to be changed.
 void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArguments);
 // The web install: uses the setup file beside the stub or downloads it from
 // `source`, checks its web token against the own package's, and runs it.
 // Shows its own messages.
-void WebInstallRun(const std::string& targetFolder, const std::string& source,
+void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::string& source,
                    const std::string& fileName);
 // "ForcePrompt" of the span-disk settings is exactly "1".
 bool ForcePromptSetting();
+
+// The update cycle's setup runner: a downloaded setup runs like any setup,
+// in its own temporary folder, which goes afterwards.
+class TUpdateSetupRunner : public TSetupRunner {
+ public:
+  explicit TUpdateSetupRunner(TSetupRun& run) : run_(run) {}
+  bool RunSetup(const std::string& setupFile, const std::string& agentFileName, bool foreground,
+                const std::string& extraParameters) override;
+
+ private:
+  TSetupRun& run_;
+};
 #endif

@@ -53,34 +53,6 @@ TEST(SpanLevel2CommandLine, CarriesTheFirstPartAndTheOrigin) {
             "/OriginExe=\"E:\\s.exe\"");
 }
 
-TEST(WebAgentCopy, AgentByteAlwaysInTheTrailer) {
-  TManifest m;
-  m.WebInstall = true;
-  m.HasWeb = true;
-  m.WebToken = "t";
-  std::vector<TPart> parts;
-  TBuildReport report;
-  std::string error;
-  ASSERT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error)) << error;
-  const std::string stub = parts.at(0).Bytes;
-  const size_t agentByte = stub.size() - 5;
-  ASSERT_EQ(stub[agentByte], 0);
-  const struct {
-    size_t tail;
-    bool kept;
-  } cases[] = {{0, false}, {100, false}, {9999, false}, {10000, true}, {20000, true}};
-  for (const auto& c : cases) {
-    std::string copy = WebAgentCopy(stub + std::string(c.tail, 'S'));
-    ASSERT_EQ(copy.size(), stub.size() + (c.kept ? c.tail : 0)) << c.tail;
-    EXPECT_EQ(copy[agentByte], 1) << c.tail;
-    EXPECT_EQ(copy.substr(stub.size()), std::string(c.kept ? c.tail : 0, 'S')) << c.tail;
-    const std::string image = copy.substr(0, stub.size());
-    TMemorySource src(image);  // keeps a pointer: the text must outlive it
-    EXPECT_TRUE(TGFileInfo(src).IsUpdateAgent()) << c.tail;
-  }
-  EXPECT_EQ(WebAgentCopy("abc"), "abc");
-}
-
 TEST(ChooseTempDrive, RoomiestFixedDriveWins) {
   const struct {
     char system;

@@ -23,5 +23,13 @@ const std::string& MainClassName();
 // The program body: start lines, own package, run-mode dispatch, end lines.
 // Returns the process exit code.
 int RunStub();
-// Chooses the run mode and runs it (see StubStart.h for the rules).
-void DoRunStubWin();
+class TStubWork;
+
+// The plain agent's work (StubTransient_win.cpp): makes the "X_" copy of
+// itself, starts it with the transient settings or the delay, and waits a
+// moment for it when it has requests to forward.
+void CreateAndRun_X_Exe();
+
+// Chooses the run mode and runs it (see StubStart.h for the rules) with the
+// process's work and roles.
+void DoRunStubWin(TStubWork& work);

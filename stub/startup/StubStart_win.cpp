@@ -4,13 +4,16 @@
 
 #include <memory>
 
+#include "AgentSettings.h"
+#include "Files.h"
 #include "GFileInfo.h"
 #include "Process.h"
-#include "StubHooks.h"
 #include "StubRun.h"
+#include "StubSetup.h"
 #include "StubStart.h"
-#include "StubTrace.h"
 #include "StubWin.h"
+#include "StubWork.h"
+#include "TestMode.h"
 #include "Utils.h"
 #include "ZDebug.h"
 
@@ -21,24 +24,19 @@ std::string g_exePath, g_commandLine, g_arguments;
 std::string g_className = kInitialClassName;
 bool g_isAgent = false;
 
-bool FileExists(const std::string& path) {
-  DWORD attr = GetFileAttributesA(path.c_str());
-  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool TopWindowOfClass(const std::string& cls) { return FindWindowA(cls.c_str(), nullptr) != nullptr; }
 
 void HandleParamOK(bool xWasRunning) {
-  StubLog("HandleParamOK() --- Start");
+  LogLine("HandleParamOK() --- Start");
   const std::string xPath = TransientAgentPath(g_exePath);
   std::string transient;
   for (const ParamPost& p :
        PlanParamPosts(g_arguments, xPath, FileExists(xPath), xWasRunning, &transient)) {
-    if (!p.log.empty()) StubLog(p.log);
+    if (!p.log.empty()) LogLine(p.log);
     PostProcessMessage(xPath, true, p.message, (WPARAM)p.wParam, (LPARAM)p.lParam);
   }
-  if (!transient.empty()) ApplyTransientSettings(transient);
-  StubLog("HandleParamOK() --- End");
+  if (!transient.empty()) Transients().Apply(transient);
+  LogLine("HandleParamOK() --- End");
 }
 
 }  // namespace
@@ -68,17 +66,18 @@ const std::string& StubArguments() {
 bool ThisIs_AutoUpdateProg() { return g_isAgent; }
 const std::string& MainClassName() { return g_className; }
 
-void DoRunStubWin() {
-  StubLog("DoRunStubWin() --- Start");
+void DoRunStubWin(TStubWork& work) {
+  LogLine("DoRunStubWin() --- Start");
   const TGFileInfo& own = OwnPackage();
   const std::string agent = own.AgentFileName();
   g_className = MainWindowClassName(g_isAgent, g_exePath);
 
   const bool xRunning = TopWindowOfClass(TransientAgentClassName(agent));
   const bool plain = ThisIs_Plain_AutoUpdate_Exe(g_isAgent, g_exePath, agent);
-  StubLog("X_ExeIsRunning=" + BoolText(xRunning));
-  StubLog("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(plain));
-  StubLog("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe(g_isAgent, g_exePath, agent)));
+  LogLine("X_ExeIsRunning=" + BoolText(xRunning));
+  LogLine("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(plain));
+  LogLine("ThisIs_X_AutoUpdate_Exe=" +
+          BoolText(ThisIs_X_AutoUpdate_Exe(g_isAgent, g_exePath, agent)));
 
   // A second start of the same setup file or agent role does nothing more.
   if (!TopWindowOfClass(g_className)) {
@@ -87,24 +86,26 @@ void DoRunStubWin() {
         CreateAndRun_X_Exe();
         break;
       case StubMode::TransientAgent:
-        StubLog("CheckTestMode");
-        CheckTestModeAtStart();
-        StubLog("WinMain");
-        WinMain_Stub();
-        StubLog("DeleteMySelf");
-        DeleteMySelf(false);
+        LogLine("CheckTestMode");
+        TestModeRefresh(true);
+        LogLine("WinMain");
+        WinMain_Stub(&work);
+        // The batch deletes the copy once this process has ended.
+        LogLine("DeleteMySelf");
+        ScheduleSelfDelete(false);
         break;
       case StubMode::SpanStarter:
-        StartSpanLevel2();
+        StartSpanLevel2(OwnExePath(), StubArguments());
         break;
       case StubMode::SetupRun:
-        WinMain_Stub();
-        if (IsSpanLevel2(g_arguments)) DeleteMySelf(true);
+        WinMain_Stub(&work);
+        // The level-2 copy deletes itself and its folder.
+        if (IsSpanLevel2(g_arguments)) ScheduleSelfDelete(true);
         break;
     }
   }
   if (plain) HandleParamOK(xRunning);
-  StubLog("DoRunStubWin() --- End");
+  LogLine("DoRunStubWin() --- End");
 }
 
 int RunStub() {
@@ -117,21 +118,27 @@ int RunStub() {
 
   g_own.reset(new TGFileInfo(exe));
   g_isAgent = g_own->IsUpdateAgent();
-  StubLogSetup(g_isAgent && g_own->AgentLog(),
-               ThisIs_X_AutoUpdate_Exe(g_isAgent, exe, g_own->AgentFileName()));
-  StubLog("");
-  StubLog("");
-  StubLog("=== START === " + exe);
-  StubLog("CommandLine=" + cmd);
-  StubLog("Agent Version=" + StubFileVersion(exe));
+  SetLogEnabled(g_isAgent && g_own->AgentLog());
+  // The transient agent's lines are marked in the log they share.
+  if (ThisIs_X_AutoUpdate_Exe(g_isAgent, exe, g_own->AgentFileName())) SetLogMarker(" X ");
+  LogLine("");
+  LogLine("");
+  LogLine("=== START === " + exe);
+  LogLine("CommandLine=" + cmd);
+  LogLine("Agent Version=" + FileVersionText(exe));
   TracePidLine(" ==== ThisIs_AutoUpdateProg=" + BoolText(g_isAgent));
 
-  DoRunStubWin();
+  int exitCode = 0;
+  {
+    TStubWork work(*g_own, exe, g_isAgent);
+    DoRunStubWin(work);
+    exitCode = work.ExitCode();
+  }
   g_own.reset();
 
   TracePidLine(" ==== STUB END ====> " + cmd + "<");
   TraceTextLine("");
-  StubLog("=== EXIT === " + exe);
-  StubLog("");
-  return StubExitCode();
+  LogLine("=== EXIT === " + exe);
+  LogLine("");
+  return exitCode;
 }

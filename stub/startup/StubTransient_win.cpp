@@ -6,17 +6,16 @@
 #include <cstdio>
 
 #include "GFileInfo.h"
+#include "MessagePump.h"
 #include "Process.h"
-#include "StubHooks.h"
+#include "ScopedWin.h"
 #include "StubRun.h"
-#include "StubSetup.h"
 #include "StubStart.h"
-#include "StubTrace.h"
 #include "Utils.h"
-#include "ZMsgBox.h"
+#include "ZDebug.h"
 
 void CreateAndRun_X_Exe() {
-  StubLog("CreateAndRun_X_Exe() --- Start");
+  LogLine("CreateAndRun_X_Exe() --- Start");
   const std::string& args = StubArguments();
   const std::string zz = SwitchValueIn(args, "/_ZZ=");
   TracePidLine(" CreateAndRun_X_Exe-1 " + zz);
@@ -31,18 +30,17 @@ void CreateAndRun_X_Exe() {
     int64_t wait = SwitchIntIn(args, "/WAIT=", 0);
     char line[64];
     std::snprintf(line, sizeof line, "Wait %d SEC", (int)wait);
-    StubLog(line);
+    LogLine(line);
     if (wait > 0) WaitPumping((int)(wait * 1000));
     const std::string x = TransientAgentPath(OwnExePath());
     // When the copy fails (the file is in use or read-only) the old copy, if
     // any, is started.
     CopyFileA(OwnExePath().c_str(), x.c_str(), FALSE);
-    StubLog("Create X_ File ");
+    LogLine("Create X_ File ");
     const std::string xArgs =
         TransientArguments(SwitchValueIn(args, "/TRANSIENT="), SwitchValueIn(args, "/DELAY="));
-    StubLog("WinExec: " + x + xArgs);
-    HANDLE child = StartProgram("\"" + x + "\"" + xArgs, SW_HIDE);
-    if (child) CloseHandle(child);
+    LogLine("WinExec: " + x + xArgs);
+    TScopedHandle child(StartProcess("\"" + x + "\"" + xArgs, SW_HIDE));
     // Requests on the command line go to the new agent's window: give it up
     // to three seconds to appear.
     if (!args.empty()) {
@@ -50,5 +48,5 @@ void CreateAndRun_X_Exe() {
       while (!IsProgramRunning(x) && GetTickCount() - start < 3000) WaitPumping(200);
     }
   }
-  StubLog("CreateAndRun_X_Exe() --- End");
+  LogLine("CreateAndRun_X_Exe() --- End");
 }

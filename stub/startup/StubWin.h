@@ -55,10 +55,14 @@ bool MayCloseMainWindow(bool* abortFlag);
 #ifdef _WIN32
 #include <windows.h>
 
+class TStubWork;
+
 // Creates the window, runs the loop until the quit message or the window's
 // destruction, then stops the timer, releases the download library and
-// tells the notification window 43. Returns when the loop has ended.
-void WinMain_Stub();
+// tells the notification window 43. Returns when the loop has ended. The
+// window's timer and the agent's messages reach `work` (null: nothing runs,
+// an agent command answers 0).
+void WinMain_Stub(TStubWork* work);
 
 // The main window and its children (nullptr before WinMain_Stub / after).
 HWND MainWindow();

@@ -5,23 +5,29 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include "AUCommands.h"
 #include "GFileInfo.h"
+#include "InetHTTP.h"
 #include "LangKeys.h"
-#include "StubHooks.h"
+#include "ScopedWin.h"
+#include "StubAU.h"
 #include "StubRun.h"
+#include "StubSetup.h"
 #include "StubStart.h"
-#include "StubTrace.h"
+#include "StubWork.h"
 #include "Utils.h"
+#include "ZDebug.h"
 #include "ZMsgBox.h"
 
 namespace {
 
 struct StubWinState {
+  TStubWork* work = nullptr;
   HWND main = nullptr;
   HWND label = nullptr;
   HWND progress = nullptr;
   HWND activity = nullptr;
-  HFONT labelFont = nullptr;
+  TScopedFont labelFont;
   bool destroyed = false;
   HWND notifyWnd = nullptr;
   UINT notifyMsg = 0;
@@ -42,11 +48,11 @@ HFONT MakeFont(const std::string& face, int charset, int height) {
                      DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
+// The label keeps the font it is given; the one before is deleted.
 void SetLabelFont(HFONT font) {
   if (!g.label || !font) return;
   SendMessageA(g.label, WM_SETFONT, (WPARAM)font, TRUE);
-  if (g.labelFont) DeleteObject(g.labelFont);
-  g.labelFont = font;
+  g.labelFont.Reset(font);
 }
 
 void OnCreate(HWND wnd) {
@@ -72,21 +78,21 @@ void OnPaint(HWND wnd) {
 }
 
 void DestroyMainWindow() {
-  StubLog(".. DestroyMainWindow() - Start");
+  LogLine(".. DestroyMainWindow() - Start");
   HTTP_SetAbort(true);
   DeleteSetupTempDirs();
   PostQuitMessage(0);
   g.destroyed = true;
-  StubLog(".. DestroyMainWindow() - End");
+  LogLine(".. DestroyMainWindow() - End");
 }
 
 // True when the close may go on (default handling destroys the window).
 bool CloseMainWindow() {
-  StubLog(".. CloseMainWindow() - Start");
-  bool abort = HTTP_Aborted();
+  LogLine(".. CloseMainWindow() - Start");
+  bool abort = HTTP_AbortRequested();
   bool close = MayCloseMainWindow(&abort);
   HTTP_SetAbort(abort);
-  StubLog(".. CloseMainWindow() - End");
+  LogLine(".. CloseMainWindow() - End");
   return close;
 }
 
@@ -166,13 +172,10 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       DestroyMainWindow();
       break;
     case WM_TIMER:
-      if (ThisIs_AutoUpdateProg())
-        AgentTimerTick();
-      else
-        SetupTimerTick();
+      if (g.work) g.work->TimerTick(wnd);
       break;
     case wm_ShutDown:
-      SetAgentStopCountdown((int64_t)wParam);
+      AgentTick().StopCountdown = (int64_t)wParam;
       break;
     case wm_LocalMsg:
       g.notifyWnd = (HWND)wParam;
@@ -182,7 +185,7 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case wm_AgentMsg:
       // Values of the agent protocol are signed 32-bit on both pointer sizes.
-      return (LRESULT)AgentCommand((int32_t)wParam, (int32_t)lParam);
+      return g.work ? (LRESULT)g.work->AgentCommand((int32_t)wParam, (int32_t)lParam) : 0;
     default:
       // Stops AutoPlay for a disk inserted while the stub runs.
       if (msg != 0 && msg == AutoPlayMessage()) return 1;
@@ -191,10 +194,11 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }
 
-void WinMain_Stub() {
+void WinMain_Stub(TStubWork* work) {
+  g.work = work;
   const std::string args = StubArguments();
   int64_t sleep = SwitchIntIn(args, "/SleepX=", -1);
-  if (sleep >= 0) SetAutoUpdateTimerCount(-sleep);
+  if (sleep >= 0) AgentTick().TimerCount = -sleep;
 
   // comctl32 is bound by name from the system directory: a static import
   // would be resolved from the setup file's own folder first, where a
@@ -234,7 +238,9 @@ void WinMain_Stub() {
     }
   }
   if (g.main) KillTimer(g.main, kTimerId);
+  // The work ends with this call: a message dispatched later reaches none.
+  g.work = nullptr;
   HTTP_SetAbort(true);
   HTTP_Unload();
-  Notify(43, 0);
+  Notify(AUN_LoopEnded, 0);
 }

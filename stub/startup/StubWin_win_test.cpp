@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "StubHooks.h"
+#include "InetHTTP.h"
 #include "StubStart.h"
 #include "StubWin.h"
 #include "ZMsgBox.h"
@@ -130,7 +130,7 @@ void CALLBACK CheckWindow(HWND, UINT, UINT_PTR id, DWORD) {
   HTTP_SetAbort(false);
   EXPECT_EQ(SendMessageA(g_main, WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(IsWindow(g_main));
-  EXPECT_TRUE(HTTP_Aborted());
+  EXPECT_TRUE(HTTP_AbortRequested());
   // Second close: destroyed; the loop ends.
   PostMessageA(g_main, WM_CLOSE, 0, 0);
 }
@@ -140,7 +140,7 @@ TEST(StubWin, WindowProgressStatusAndClose) {
   ASSERT_NE(AutoPlayMessage(), 0u);
   ASSERT_NE(SetTimer(nullptr, 0, 200, CheckWindow), 0u);
   DWORD start = GetTickCount();
-  WinMain_Stub();
+  WinMain_Stub(nullptr);
   EXPECT_TRUE(g_checked) << "the loop ended before the checks ran";
   EXPECT_FALSE(IsWindow(g_main));
   EXPECT_LT(GetTickCount() - start, 20000u);

@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include "MessagePump.h"
+#include "ScopedWin.h"
 #include "StubInformDlg.h"
 #include "Utils.h"
 #include "ZDebug.h"
@@ -114,8 +116,8 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
   g_dialog = &dialog;
   LoadSystemLibrary("RICHED32.DLL");
 
-  HFONT buttonFont = MakeFont(-PointsToPixels(fontSize), charset, fontFace);
-  HFONT textFont = MakeFont(-15, charset, InformTextFace(fontFace));
+  TScopedFont buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
+  TScopedFont textFont(MakeFont(-15, charset, InformTextFace(fontFace)));
 
   HINSTANCE inst = GetModuleHandleA(nullptr);
   WNDCLASSA wc{};
@@ -139,7 +141,7 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
                                       ES_READONLY | ES_AUTOVSCROLL,
                                   0, 0, 0, 0, dialog.wnd, nullptr, inst, nullptr);
     if (dialog.text) {
-      SendMessageA(dialog.text, WM_SETFONT, (WPARAM)textFont, TRUE);
+      SendMessageA(dialog.text, WM_SETFONT, (WPARAM)textFont.Get(), TRUE);
       SendMessageA(dialog.text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
       StreamSource src{&text, 0};
       EDITSTREAM es{};
@@ -152,28 +154,15 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
                                       0, 160, 25, dialog.wnd, (HMENU)(INT_PTR)kButtonId, inst,
                                       nullptr);
-      SendMessageA(dialog.button, WM_SETFONT, (WPARAM)buttonFont, TRUE);
+      SendMessageA(dialog.button, WM_SETFONT, (WPARAM)buttonFont.Get(), TRUE);
       SetFocus(dialog.button);
     }
     Arrange(dialog.wnd);
-    MSG msg{};
-    while (dialog.wnd) {
-      BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-      if (got == 0) {
-        // The program is asked to end: close the dialog and leave the quit
-        // request for the program's own loop.
-        DestroyWindow(dialog.wnd);
-        PostQuitMessage((int)msg.wParam);
-        break;
-      }
-      if (got < 0) break;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    // The program is asked to end: close the dialog; the quit request is left
+    // for the program's own loop.
+    if (!ModalLoop(dialog.wnd, nullptr, nullptr)) DestroyWindow(dialog.wnd);
   }
   UnregisterClassA(kClass, inst);
-  DeleteObject(buttonFont);
-  DeleteObject(textFont);
   g_dialog = outer;
   return true;
 }

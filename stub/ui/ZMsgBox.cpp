@@ -189,8 +189,6 @@ int NextFocus(int current, int delta, int count) {
   return ((current + delta) % count + count) % count;
 }
 
-int WaitStep(int milliseconds) { return std::min(25, std::max(1, milliseconds / 10)); }
-
 std::vector<BoxButton> ButtonsOf(BoxKind kind) {
   switch (kind) {
     case BoxKind::YesNo: return {{2, 6}, {3, 7}};

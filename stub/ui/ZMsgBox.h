@@ -2,9 +2,7 @@
 // control, a coloured band with the kind's icon, and a row of buttons whose
 // captions come from the language block. Every error, notice and question of
 // the stub goes through it; it never uses the platform's own message box.
-//
-// Also the stub's two ways to wait (PumpMessages, WaitPumping), which keep the
-// thread's windows responsive.
+// (The stub's waits are in MessagePump.h.)
 //
 // The first half of this header is portable (text markup, sizing and layout
 // arithmetic, keyboard choice); the Win32 half follows.
@@ -102,9 +100,6 @@ int LetterButton(const std::vector<std::string>& captions, char letter);
 // Focus after a move of +1 or -1 from `current`, wrapping around.
 int NextFocus(int current, int delta, int count);
 
-// Step of WaitPumping: time / 10, at least 1 and at most 25 ms.
-int WaitStep(int milliseconds);
-
 // Kinds of box, their buttons and result codes.
 enum class BoxKind { Error, Attention, YesNo, OkCancel };
 struct BoxButton {
@@ -142,11 +137,5 @@ void SetMessageFont(const std::string& face, int points, int charset);
 void SuppressAutoPlay();
 // The registered message number, 0 before SuppressAutoPlay.
 unsigned AutoPlayMessage();
-
-// Dispatches every waiting message of the thread, then sleeps `ms`.
-void PumpMessages(int ms);
-// Returns after `ms` have passed, dispatching messages in steps of
-// WaitStep(ms); runs at least once.
-void WaitPumping(int ms);
 
 #endif

@@ -275,11 +275,6 @@ TEST(Keyboard, FocusWraps) {
   EXPECT_EQ(-1, NextFocus(0, 1, 0));
 }
 
-TEST(WaitStep, TenthClampedToOneAndTwentyFive) {
-  const int table[][2] = {{250, 25}, {30, 3}, {0, 1}, {5, 1}, {10, 1}, {1000, 25}, {-5, 1}};
-  for (const auto& c : table) EXPECT_EQ(c[1], WaitStep(c[0])) << c[0];
-}
-
 TEST(BoxKinds, ButtonsAndCaptions) {
   auto yesNo = ButtonsOf(BoxKind::YesNo);
   ASSERT_EQ(2u, yesNo.size());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "MessagePump.h"
+#include "ScopedWin.h"
 #include "Utils.h"
 #include "ZMsgBox.h"
 
@@ -61,7 +63,7 @@ struct Box {
   int result = 0;
   int reqWidth = 0, reqHeight = 0;  // last size the text control asked for
   HWND remembered = nullptr;        // active window when the box opened
-  HFONT font = nullptr;
+  TScopedFont font;
   bool closeDisabled = false;
   LPCSTR icon = IDI_HAND;
 };
@@ -145,10 +147,9 @@ void PaintBox(HWND wnd) {
   GetClientRect(wnd, &rc);
   const int w = rc.right, h = rc.bottom;
   FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-  HBRUSH band = CreateSolidBrush(RGB(0, 78, 152));
+  TScopedBrush band(CreateSolidBrush(RGB(0, 78, 152)));
   RECT r = {0, 0, 54, h - 37};
-  FillRect(dc, &r, band);
-  DeleteObject(band);
+  FillRect(dc, &r, band.Get());
   r = {0, h - 37, w, h - 36};
   FillRect(dc, &r, GetSysColorBrush(COLOR_3DDKSHADOW));
   r = {0, h - 36, w, h - 35};
@@ -199,18 +200,20 @@ LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // Creates the text control showing `marked`, sized as the text needs.
 void CreateTextControl(const MarkedText& marked, bool rtl) {
-  HDC dc = GetDC(g_box.wnd);
-  HGDIOBJ old = SelectObject(dc, g_box.font);
-  TEXTMETRICA tm;
-  GetTextMetricsA(dc, &tm);
-  const int lineHeight = MessageLineHeight(tm.tmHeight, tm.tmExternalLeading, g_font.face);
-  const TextExtent ext = MeasureMessage(marked.plain, lineHeight, [dc](const std::string& s) {
-    SIZE sz = {0, 0};
-    GetTextExtentPoint32A(dc, s.data(), static_cast<int>(s.size()), &sz);
-    return static_cast<int>(sz.cx);
-  });
-  SelectObject(dc, old);
-  ReleaseDC(g_box.wnd, dc);
+  TextExtent ext;
+  {
+    TWindowDC dc(g_box.wnd);
+    TSelection font(dc.Get(), g_box.font.Get());
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc.Get(), &tm);
+    const int lineHeight = MessageLineHeight(tm.tmHeight, tm.tmExternalLeading, g_font.face);
+    HDC measure = dc.Get();
+    ext = MeasureMessage(marked.plain, lineHeight, [measure](const std::string& s) {
+      SIZE sz = {0, 0};
+      GetTextExtentPoint32A(measure, s.data(), static_cast<int>(s.size()), &sz);
+      return static_cast<int>(sz.cx);
+    });
+  }
 
   DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY;
   DWORD exStyle = 0;
@@ -222,7 +225,7 @@ void CreateTextControl(const MarkedText& marked, bool rtl) {
                               g_box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
   g_box.text = text;
   if (!text) return;
-  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(g_box.font), FALSE);
+  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(g_box.font.Get()), FALSE);
   SendMessageA(text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
   SendMessageA(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
   SendMessageA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marked.plain.c_str()));
@@ -268,31 +271,37 @@ void CreateTextControl(const MarkedText& marked, bool rtl) {
   }
 }
 
-int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
-           const std::string& captionIn, int charset, const std::string& buttonsIn) {
+// ---------------------------------------------------------------- stages
+
+// The caption and the text as the box shows them.
+struct BoxTexts {
+  std::string caption, text, buttons;
+  bool rtl;
+};
+
+BoxTexts PrepareTexts(BoxKind kind, std::intptr_t owner, const std::string& text,
+                      const std::string& caption, int charset, const std::string& buttons) {
+  BoxTexts t;
+  t.caption = caption.empty() ? ListItem(kDefaultCaptions, DefaultCaptionItem(kind)) : caption;
+  t.buttons = buttons.empty() ? kDefaultButtonCaptions : buttons;
+  t.rtl = charset == 177 || charset == 178;
+  t.text = owner == 0 ? WithCaptionHeader(text, t.caption, UpperText) : text;
+  return t;
+}
+
+// Starts the box's state: the owner disabled, the font and the class made.
+void BeginBox(BoxKind kind, std::intptr_t owner) {
   static const LPCSTR kIcons[] = {IDI_HAND, IDI_EXCLAMATION, IDI_QUESTION, IDI_QUESTION};
-  const std::string caption =
-      captionIn.empty() ? ListItem(kDefaultCaptions, DefaultCaptionItem(kind)) : captionIn;
-  const std::string buttonList = buttonsIn.empty() ? kDefaultButtonCaptions : buttonsIn;
-  const bool rtl = charset == 177 || charset == 178;
-
-  std::string text = textIn;
-  if (owner == 0) text = WithCaptionHeader(text, caption, UpperText);
-
   g_box = Box();
   g_box.icon = kIcons[static_cast<int>(kind)];
   g_box.closeDisabled = owner == 2;
-  HWND ownerWnd = owner < 3 ? GetActiveWindow() : reinterpret_cast<HWND>(owner);
-
   g_box.remembered = GetActiveWindow();
   if (g_box.remembered) EnableWindow(g_box.remembered, FALSE);
   LoadRichEdit();
-
-  g_box.font = CreateFontA(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                           FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
-                           g_font.face.c_str());
-
+  g_box.font.Reset(CreateFontA(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                               FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
+                               g_font.face.c_str()));
   WNDCLASSA wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = BoxProc;
@@ -301,24 +310,24 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kBoxClass;
   RegisterClassA(&wc);
+}
 
+bool CreateBoxWindow(std::intptr_t owner, const BoxTexts& t) {
+  HWND ownerWnd = owner < 3 ? GetActiveWindow() : reinterpret_cast<HWND>(owner);
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
-  if (rtl) exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
-  g_box.wnd = CreateWindowExA(exStyle, kBoxClass, caption.c_str(),
+  if (t.rtl) exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
+  g_box.wnd = CreateWindowExA(exStyle, kBoxClass, t.caption.c_str(),
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, 0, 0, 360, 200,
-                              ownerWnd, nullptr, wc.hInstance, nullptr);
-  if (!g_box.wnd) {
-    ReleaseRemembered();
-    if (g_box.font) DeleteObject(g_box.font);
-    UnregisterClassA(kBoxClass, wc.hInstance);
-    return 0;
-  }
+                              ownerWnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!g_box.wnd) return false;
   if (g_box.closeDisabled)
     EnableMenuItem(GetSystemMenu(g_box.wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  return true;
+}
 
-  const MarkedText marked = ApplyMarkup(text);
-  CreateTextControl(marked, rtl);
-
+// Sizes the window around the text control and centres it; returns its
+// client rectangle.
+RECT PlaceBox(const std::string& originalText) {
   RECT tr = {0, 0, 0, 0};
   if (g_box.text) GetWindowRect(g_box.text, &tr);
   const int w = tr.right - tr.left, h = tr.bottom - tr.top;
@@ -328,7 +337,8 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
   int left, top;
   CenterInWorkArea(layout.windowWidth, layout.windowHeight, left, top);
   // Developers see this question beside the window it is about.
-  if (DeveloperMode() && textIn.find("Do you want to store the new Entry in") != std::string::npos) {
+  if (DeveloperMode() &&
+      originalText.find("Do you want to store the new Entry in") != std::string::npos) {
     left += 150;
     top += 150;
   }
@@ -341,51 +351,66 @@ int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
     SetWindowPos(g_box.text, nullptr, t.left, t.top, t.width, t.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  return client;
+}
 
+void CreateButtons(BoxKind kind, const std::string& buttonList, const RECT& client) {
   const std::vector<BoxButton> buttons = ButtonsOf(kind);
   g_box.count = static_cast<int>(buttons.size());
   for (int i = 0; i < g_box.count; ++i) {
     const std::string cap = ListItem(buttonList, buttons[i].captionItem);
     g_box.captions.push_back(cap);
     const BoxRect b = PlaceMessageButton(client.right, client.bottom, i, g_box.count);
-    HWND btn = CreateWindowExA(0, "BUTTON", cap.c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                                   (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                               b.left, b.top, b.width, b.height, g_box.wnd, nullptr,
-                               wc.hInstance, nullptr);
-    SendMessageA(btn, WM_SETFONT, reinterpret_cast<WPARAM>(g_box.font), FALSE);
+    HWND btn = CreateWindowExA(
+        0, "BUTTON", cap.c_str(),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.left,
+        b.top, b.width, b.height, g_box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(btn, WM_SETFONT, reinterpret_cast<WPARAM>(g_box.font.Get()), FALSE);
     SetWindowLongPtrA(btn, GWLP_USERDATA, buttons[i].result);
     g_box.buttons[i] = btn;
   }
+}
+
+bool FilterBoxKey(void*, const MSG& m) { return HandleBoxKey(m); }
+
+// Shows the box and runs its own loop: every message of the thread passes
+// the keyboard rules first; the stub's other windows keep running
+// meanwhile. A quit request closes the box (result 0) and is left for the
+// program's own loop.
+void RunBoxLoop() {
   ShowWindow(g_box.wnd, SW_SHOW);
   UpdateWindow(g_box.wnd);
   if (g_box.buttons[0]) SetFocus(g_box.buttons[0]);
+  if (!ModalLoop(g_box.wnd, FilterBoxKey, nullptr)) CloseWith(0);
+}
 
-  // The box's own loop: every message of the thread passes the keyboard
-  // rules first; the stub's other windows keep running meanwhile.
-  while (IsWindow(g_box.wnd)) {
-    MSG m;
-    const BOOL got = GetMessageA(&m, nullptr, 0, 0);
-    if (got == -1) break;
-    if (got == 0) {
-      // A quit request must reach the program's main loop: put it back.
-      CloseWith(0);
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (HandleBoxKey(m)) continue;
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-
+// Gives the owner back its input and focus and removes the class; the
+// font goes with the box's state.
+void EndBox() {
   if (g_box.remembered && IsWindow(g_box.remembered)) {
     EnableWindow(g_box.remembered, TRUE);
     SetActiveWindow(g_box.remembered);
     SetFocus(g_box.remembered);
   }
-  if (g_box.font) DeleteObject(g_box.font);
-  g_box.font = nullptr;
-  UnregisterClassA(kBoxClass, wc.hInstance);
+  g_box.font.Close();
+  UnregisterClassA(kBoxClass, GetModuleHandleA(nullptr));
+}
+
+int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
+           const std::string& captionIn, int charset, const std::string& buttonsIn) {
+  const BoxTexts t = PrepareTexts(kind, owner, textIn, captionIn, charset, buttonsIn);
+  BeginBox(kind, owner);
+  if (!CreateBoxWindow(owner, t)) {
+    ReleaseRemembered();
+    g_box.font.Close();
+    UnregisterClassA(kBoxClass, GetModuleHandleA(nullptr));
+    return 0;
+  }
+  CreateTextControl(ApplyMarkup(t.text), t.rtl);
+  const RECT client = PlaceBox(textIn);
+  CreateButtons(kind, t.buttons, client);
+  RunBoxLoop();
+  EndBox();
   const int result = g_box.result;
   WaitPumping(100);
   return result;
@@ -422,26 +447,3 @@ void SetMessageFont(const std::string& face, int points, int charset) {
 void SuppressAutoPlay() { g_autoPlayMsg = RegisterWindowMessageA("QueryCancelAutoPlay"); }
 
 unsigned AutoPlayMessage() { return g_autoPlayMsg; }
-
-void PumpMessages(int ms) {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) {
-      // Dispatching a quit request does nothing: put it back for the
-      // program's main loop and stop pumping, or the program never ends.
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-  Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms));
-}
-
-void WaitPumping(int ms) {
-  const int step = WaitStep(ms);
-  const int64_t start = PerfMilliseconds();
-  do {
-    PumpMessages(step);
-  } while (PerfMilliseconds() - start < ms);
-}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "MessagePump.h"
 #include "Utils.h"
 #include "ZMsgBox.h"
 
@@ -450,35 +451,6 @@ TEST(MsgBox, QuitRequestSurvivesTheBox) {
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(7u, m.wParam);
-}
-
-TEST(WaitPumping, DispatchesAndWaits) {
-  HWND main = MakeMainWindow();
-  static int seen = 0;
-  seen = 0;
-  SetWindowLongPtrA(main, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                      if (m == WM_APP) ++seen;
-                      return DefWindowProcA(w, m, wp, lp);
-                    }));
-  PostMessageA(main, WM_APP, 0, 0);
-  WaitPumping(0);  // runs at least once
-  EXPECT_EQ(1, seen);
-
-  LARGE_INTEGER f, a, b;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&a);
-  WaitPumping(250);
-  QueryPerformanceCounter(&b);
-  EXPECT_GE((b.QuadPart - a.QuadPart) * 1000 / f.QuadPart, 249);
-
-  // A quit request read while pumping is put back for the main loop.
-  PostQuitMessage(3);
-  WaitPumping(30);
-  MSG m;
-  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(3u, m.wParam);
-  DestroyWindow(main);
 }
 
 // With the developer switch on, the question about storing an entry moves

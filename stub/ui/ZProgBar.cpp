@@ -1,6 +1,21 @@
 #include "ZProgBar.h"
 
-TProgBar::TProgBar(ProgressSink sink, ProgressPump pump) : sink_(sink), pump_(pump) {}
+namespace {
+
+void ForwardToBar(void* context, int kind, int64_t count, int64_t position, int,
+                  const std::string& text) {
+  TProgBar& bar = *static_cast<TProgBar*>(context);
+  if (kind == kProgressReset)
+    bar.Start(position, count);
+  else if (kind == kProgressStep)
+    bar.Step(text);
+  else if (kind == kProgressName)
+    bar.ShowFileName(text);
+}
+
+}  // namespace
+
+TProgBar::TProgBar(TProgress sink, ProgressPump pump) : sink_(sink), pump_(pump) {}
 
 TProgBar::~TProgBar() { Send(kProgressReset, 0, 0, 1, std::string()); }
 
@@ -14,9 +29,16 @@ void TProgBar::ShowFileName(const std::string&) {
   if (pump_) pump_();
 }
 
+TProgress TProgBar::Callback() {
+  TProgress callback;
+  callback.fn = ForwardToBar;
+  callback.context = this;
+  return callback;
+}
+
 void TProgBar::Send(int kind, int64_t count, int64_t position, int step,
                     const std::string& text) {
   if (pump_) pump_();
-  if (sink_) sink_(kind, 0, count, position, step, text);
+  if (sink_.fn) sink_.fn(sink_.context, kind, count, position, step, text);
   if (pump_) pump_();
 }

@@ -1,7 +1,8 @@
 // TProgBar: how a long transfer reports progress without knowing how it is
 // shown. It turns start, step and finish into calls of one progress sink and
 // dispatches the thread's waiting messages around every call, so the stub's
-// windows stay responsive between chunks of a transfer.
+// windows stay responsive between chunks of a transfer. A transfer reaches it
+// through its plain callback (Callback(), Progress.h).
 //
 // Owner: the program keeps one instance for all transfers; every transfer
 // begins with Start, so what an earlier one left behind does not matter.
@@ -11,24 +12,20 @@
 #include <cstdint>
 #include <string>
 
-// The progress sink (the main window's progress callback):
-//   kind 0 = reset: range 0..count, position, step size;
-//   kind 1 = step: advance by the step size; `text` is informational.
-// `reserved` is always 0.
-typedef void (*ProgressSink)(int kind, int reserved, int64_t count, int64_t position,
-                             int step, const std::string& text);
+#include "Progress.h"
+
 // Lets waiting messages run; on Windows WaitPumping(0).
 typedef void (*ProgressPump)();
 
-enum { kProgressReset = 0, kProgressStep = 1 };
-
 class TProgBar {
  public:
+  // The sink gets kProgressReset (range 0..count, position, step size) and
+  // kProgressStep (advance by the step size; `text` is informational).
   // `pump` runs before and after every sink call (null: none).
-  TProgBar(ProgressSink sink, ProgressPump pump);
+  TProgBar(TProgress sink, ProgressPump pump);
 #ifdef _WIN32
   // Pumps with WaitPumping(0).
-  explicit TProgBar(ProgressSink sink);
+  explicit TProgBar(TProgress sink);
 #endif
   // Ends the display: a reset to an empty range.
   ~TProgBar();
@@ -42,9 +39,13 @@ class TProgBar {
   // The name of the file being transferred; only lets messages run.
   void ShowFileName(const std::string& text);
 
+  // The bar as a transfer's callback: a reset starts it, a step steps it,
+  // a name shows the file name.
+  TProgress Callback();
+
  private:
   void Send(int kind, int64_t count, int64_t position, int step, const std::string& text);
 
-  ProgressSink sink_;
+  TProgress sink_;
   ProgressPump pump_;
 };

@@ -1,8 +1,8 @@
-#include "ZMsgBox.h"
+#include "MessagePump.h"
 #include "ZProgBar.h"
 
 namespace {
 void PumpZero() { WaitPumping(0); }
 }  // namespace
 
-TProgBar::TProgBar(ProgressSink sink) : TProgBar(sink, PumpZero) {}
+TProgBar::TProgBar(TProgress sink) : TProgBar(sink, PumpZero) {}

@@ -24,7 +24,7 @@ LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, m, wp, lp);
 }
 
-void Sink(int kind, int, int64_t count, int64_t position, int step, const std::string& text) {
+void Sink(void*, int kind, int64_t count, int64_t position, int step, const std::string& text) {
   g_events.push_back(std::to_string(kind) + ":" + std::to_string(count) + ":" +
                      std::to_string(position) + ":" + std::to_string(step) + ":" + text +
                      " handled=" + std::to_string(g_handled));
@@ -43,7 +43,9 @@ TEST(TProgBarWin, MessagesRunAroundEveryEvent) {
 
   PostMessageA(g_wnd, WM_APP, 0, 0);  // waiting before the first event
   {
-    TProgBar bar(Sink);
+    TProgress sink;
+    sink.fn = Sink;
+    TProgBar bar(sink);
     bar.Start(1, 11);
     EXPECT_EQ(2, g_handled);  // the waiting one, and the sink's own
     bar.ShowFileName("setup.exe");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "PackBuild.h"
 
@@ -51,6 +52,24 @@ inline std::string Noise(size_t n, uint32_t seed) {
     s[i] = char(seed >> 16);
   }
   return s;
+}
+
+// A one-file package whose settings list carries `token` and names
+// `infoFile`: the setups and own packages of the agent's tests. Empty when
+// the builder refuses.
+inline std::string PackageWithToken(const std::string& token, const std::string& infoFile) {
+  Sources()["a.txt"] = "payload";
+  TManifest m;
+  m.FileDate = "2026-12-16 10:00:00";
+  m.PackageToken = token;
+  m.InfoFile = infoFile;
+  m.Files.push_back({"a.txt", "a.txt", false, "", "", "test"});
+  std::vector<TPart> parts;
+  TBuildReport report;
+  std::string error;
+  if (!BuildPackage(m, Stub(), parts, report, error, LoadFromMap) || parts.empty())
+    return std::string();
+  return parts[0].Bytes;
 }
 
 }  // namespace packfix

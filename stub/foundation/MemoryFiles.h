@@ -1,0 +1,102 @@
+// The files role in memory, for tests, fuzzers and tools: every file is a
+// byte text under its full path, nothing touches a disk. Paths are compared
+// exactly as given. A test stages failures by deriving and overriding.
+//
+// Header only: the stub's libraries are built without run-time type
+// information, and a test that derives from this class needs its type
+// information emitted where the test is compiled.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Files.h"
+
+class TMemoryFileSystem : public TFileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, uint32_t> dates;  // set by writes with a date
+  std::set<std::string> folders;          // made by MakeFolder
+  double diskFree = 1e9;
+  std::string lastError = "Access is denied";
+
+  bool FileExists(const std::string& path) override;
+  int64_t FileSize(const std::string& path) override;
+  // Reads the text as it is at the call; the caller keeps the file unchanged
+  // while the source lives.
+  std::unique_ptr<TByteSource> OpenRead(const std::string& path) override;
+  std::string ReadFile(const std::string& path, int64_t maxLength, int64_t offset) override;
+  bool WriteFile(const std::string& path, const std::string& data, uint32_t dosDate,
+                 bool append) override;
+  bool MakeFolder(const std::string& folder, std::string& error) override;
+  void RemoveFile(const std::string& path) override;
+  uint32_t FileDosDate(const std::string& path) override;
+  double DiskFree(const std::string& path) override;
+  std::string LastErrorText() override;
+  void EjectCD(const std::string& path) override;
+
+  // The file's text, "" when there is none.
+  std::string Text(const std::string& path) const;
+};
+
+inline bool TMemoryFileSystem::FileExists(const std::string& path) {
+  return files.count(path) != 0;
+}
+
+inline int64_t TMemoryFileSystem::FileSize(const std::string& path) {
+  auto it = files.find(path);
+  return it == files.end() ? -1 : int64_t(it->second.size());
+}
+
+inline std::unique_ptr<TByteSource> TMemoryFileSystem::OpenRead(const std::string& path) {
+  auto it = files.find(path);
+  if (it == files.end()) return nullptr;
+  return std::unique_ptr<TByteSource>(new TMemorySource(it->second));
+}
+
+inline std::string TMemoryFileSystem::ReadFile(const std::string& path, int64_t maxLength,
+                                               int64_t offset) {
+  auto it = files.find(path);
+  if (it == files.end() || offset < 0 || uint64_t(offset) >= it->second.size())
+    return std::string();
+  const std::string& all = it->second;
+  int64_t length = int64_t(all.size()) - offset;
+  if (maxLength != 0 && length > maxLength) length = maxLength;
+  return length > 0 ? all.substr(size_t(offset), size_t(length)) : std::string();
+}
+
+inline bool TMemoryFileSystem::WriteFile(const std::string& path, const std::string& data,
+                                         uint32_t dosDate, bool append) {
+  if (append)
+    files[path] += data;
+  else
+    files[path] = data;
+  if (dosDate != 0) dates[path] = dosDate;
+  return true;
+}
+
+inline bool TMemoryFileSystem::MakeFolder(const std::string& folder, std::string&) {
+  folders.insert(folder);
+  return true;
+}
+
+inline void TMemoryFileSystem::RemoveFile(const std::string& path) {
+  files.erase(path);
+  dates.erase(path);
+}
+
+inline uint32_t TMemoryFileSystem::FileDosDate(const std::string& path) {
+  auto it = dates.find(path);
+  return it == dates.end() ? 0 : it->second;
+}
+
+inline double TMemoryFileSystem::DiskFree(const std::string&) { return diskFree; }
+inline std::string TMemoryFileSystem::LastErrorText() { return lastError; }
+inline void TMemoryFileSystem::EjectCD(const std::string&) {}
+
+inline std::string TMemoryFileSystem::Text(const std::string& path) const {
+  auto it = files.find(path);
+  return it == files.end() ? std::string() : it->second;
+}

@@ -1,0 +1,39 @@
+// Waiting without freezing the stub's windows. The stub runs everything on
+// one thread, so every wait dispatches the thread's window messages: closing
+// the main window, the agent's window messages and further timer ticks are
+// handled in the middle of running work. These are the stub's only ways to
+// wait.
+//
+// One rule for the quit request: a loop that waits (PumpMessages,
+// WaitPumping, a modal window's ModalLoop) never swallows it. A quit it meets
+// is put back (PostQuitMessage with the same exit code) and the wait stops
+// dispatching, so the quit reaches the loop that owns the program: the main
+// window's loop, which then ends.
+#pragma once
+
+// Step of WaitPumping: time / 10, at least 1 and at most 25 ms.
+int WaitStep(int milliseconds);
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// Dispatches every waiting message of the thread (up to a quit request),
+// then sleeps `ms`.
+void PumpMessages(int ms);
+// Returns after `ms` have passed (PerfMilliseconds), dispatching messages in
+// steps of WaitStep(ms); runs at least once, so a wait of 0 still dispatches
+// what is pending.
+void WaitPumping(int ms);
+
+// Called with every message a modal loop reads, before it is dispatched;
+// true when the message was used up (a key the window handles itself).
+typedef bool (*MessageFilter)(void* context, const MSG& message);
+// The loop of a modal window: reads and dispatches the thread's messages,
+// each first through `filter` (may be null), while `window` exists. Returns
+// false when a quit request arrived first: it has been put back, and the
+// caller closes its window and returns.
+bool ModalLoop(HWND window, MessageFilter filter, void* context);
+#endif

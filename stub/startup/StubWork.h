@@ -1,0 +1,114 @@
+// The work of the stub's run modes as the main window reaches it, and the
+// roles that work acts through. The program body makes one TStubWork for the
+// process and hands it to the main window; the setup run, the web install
+// and the update agent get their roles from it explicitly, never from a
+// global.
+//
+// The roles of a running stub:
+//   user interface   the main window (status line, bars, visibility), the
+//                    message boxes, the inform dialog and the waits
+//   files, network, processes, directory macros
+//                    the system's (SystemFiles, SystemNetwork,
+//                    SystemProcesses, SystemDirProvider)
+//   agent window     notifications to the registered window, the end of
+//                    the loop, the hand-over to a fresh agent
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "AgentRoles.h"
+#include "StubSetup.h"
+#include "UserInterface.h"
+#include "ZProgBar.h"
+
+class TGFileInfo;
+
+// The user interface of a running stub: its main window (StubWin.h), its
+// message boxes (ZMsgBox.h), the inform dialog and the message pump.
+class TMainWindowUI : public TUserInterface {
+ public:
+  TMainWindowUI();
+  void ErrorBox(int owner, const std::string& text, const std::string& caption, int charset,
+                const std::string& buttons) override;
+  void AttentionBox(int owner, const std::string& text, const std::string& caption, int charset,
+                    const std::string& buttons) override;
+  bool ConfirmYesNo(int owner, const std::string& text, const std::string& caption, int charset,
+                    const std::string& buttons) override;
+  bool ConfirmOkCancel(int owner, const std::string& text, const std::string& caption, int charset,
+                       const std::string& buttons) override;
+  void SetMessageFont(const std::string& face, int points, int charset) override;
+  void SuppressAutoPlay() override;
+  bool ShowInform(const std::string& title, const std::string& buttonCaption,
+                  const std::string& text, const std::string& webAddress, int width, int height,
+                  const std::string& face, int sizePoints, int charset) override;
+  void ShowMainWindow(bool show) override;
+  void SetStatusText(const std::string& text, const std::string& face, int charset,
+                     int sizePoints) override;
+  void ShowActivityBar() override;
+  void ProgressReset(int64_t total, int step, int position) override;
+  void ProgressStep() override;
+  TProgress DownloadProgress(bool showWindow) override;
+  void Pump() override;
+  void Wait(int milliseconds) override;
+
+ private:
+  static void ToMainWindow(void* context, int kind, int64_t count, int64_t position, int step,
+                           const std::string& text);
+
+  // The progress object of every download of the process.
+  TProgBar downloadBar_;
+  bool showOnStart_ = false;
+};
+
+class TStubWork {
+ public:
+  // `own` is the reader of the own package; it outlives this object.
+  TStubWork(const TGFileInfo& own, const std::string& ownExePath, bool isAgent);
+
+  // The main window's 1000 ms timer: the setup run's single tick, or the
+  // agent's tick.
+  void TimerTick(HWND window);
+  // wm_AgentMsg: the agent command's result (AUCommands.h).
+  int32_t AgentCommand(int32_t command, int32_t value);
+  // The process exit code: 0, or the setup engine's after a setup run.
+  int ExitCode() const { return setupRun_.exitCode; }
+
+  TUserInterface& UserInterface() { return ui_; }
+
+ private:
+  // The agent's window as the update cycle sees it.
+  class TAgentWindowOfMain : public TAgentWindow {
+   public:
+    void Notify(int code, int32_t detail) override;
+    void PostQuit() override;
+    void PostDestroy() override;
+  };
+  // The cycle's downloads, with the agent's own settings files.
+  class TOwnDownloads : public TAgentDownloads {
+   public:
+    explicit TOwnDownloads(TStubWork& work) : work_(work) {}
+    bool DownloadFile(const std::string& base, const std::string& name, int kind,
+                      std::string& errorText) override;
+    void AutoInform() override;
+
+   private:
+    TStubWork& work_;
+  };
+
+  void AgentTimerTick();
+  std::string AgentFolder() const;
+
+  const TGFileInfo& own_;
+  const std::string ownExePath_;
+  const bool isAgent_;
+  TMainWindowUI ui_;
+  TSetupRun setupRun_;
+  TUpdateSetupRunner updateRunner_;
+  TAgentWindowOfMain agentWindow_;
+  TOwnDownloads downloads_;
+};
+#endif

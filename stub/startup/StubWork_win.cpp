@@ -1,0 +1,159 @@
+// The running stub's roles over its main window, and the work of the run
+// modes the main window's timer and messages reach.
+#include "StubWork.h"
+
+#include "AUCommands.h"
+#include "AUDownload.h"
+#include "AUInform.h"
+#include "AgentSettings.h"
+#include "Files.h"
+#include "GFileInfo.h"
+#include "InetHTTP.h"
+#include "MessagePump.h"
+#include "Process.h"
+#include "ShellDir.h"
+#include "StubAU.h"
+#include "StubInformDlg.h"
+#include "StubWin.h"
+#include "Utils.h"
+#include "ZMsgBox.h"
+
+// ---------------------------------------------------------------- TMainWindowUI
+
+TMainWindowUI::TMainWindowUI() : downloadBar_(TProgress{ToMainWindow, this}) {}
+
+void TMainWindowUI::ErrorBox(int owner, const std::string& text, const std::string& caption,
+                             int charset, const std::string& buttons) {
+  ::ErrorBox(owner, text, caption, charset, buttons);
+}
+void TMainWindowUI::AttentionBox(int owner, const std::string& text, const std::string& caption,
+                                 int charset, const std::string& buttons) {
+  ::AttentionBox(owner, text, caption, charset, buttons);
+}
+bool TMainWindowUI::ConfirmYesNo(int owner, const std::string& text, const std::string& caption,
+                                 int charset, const std::string& buttons) {
+  return ::ConfirmYesNo(owner, text, caption, charset, buttons);
+}
+bool TMainWindowUI::ConfirmOkCancel(int owner, const std::string& text, const std::string& caption,
+                                    int charset, const std::string& buttons) {
+  return ::ConfirmOkCancel(owner, text, caption, charset, buttons);
+}
+void TMainWindowUI::SetMessageFont(const std::string& face, int points, int charset) {
+  ::SetMessageFont(face, points, charset);
+}
+void TMainWindowUI::SuppressAutoPlay() { ::SuppressAutoPlay(); }
+bool TMainWindowUI::ShowInform(const std::string& title, const std::string& buttonCaption,
+                               const std::string& text, const std::string& webAddress, int width,
+                               int height, const std::string& face, int sizePoints, int charset) {
+  return ShowInformDialog(MainWindow(), title, buttonCaption, text, webAddress, width, height, face,
+                          sizePoints, charset);
+}
+void TMainWindowUI::ShowMainWindow(bool show) {
+  if (HWND main = MainWindow()) ShowWindow(main, show ? SW_SHOW : SW_HIDE);
+}
+void TMainWindowUI::SetStatusText(const std::string& text, const std::string& face, int charset,
+                                  int sizePoints) {
+  ::SetStatusText(StatusLabel(), text, face, charset, sizePoints);
+}
+void TMainWindowUI::ShowActivityBar() { ::ShowActivityBar(); }
+void TMainWindowUI::ProgressReset(int64_t total, int step, int position) {
+  ::ProgressReset(total, step, position);
+}
+void TMainWindowUI::ProgressStep() { ::ProgressStep(); }
+
+TProgress TMainWindowUI::DownloadProgress(bool showWindow) {
+  showOnStart_ = showWindow;
+  return downloadBar_.Callback();
+}
+
+void TMainWindowUI::ToMainWindow(void* context, int kind, int64_t count, int64_t position, int step,
+                                 const std::string&) {
+  TMainWindowUI& ui = *static_cast<TMainWindowUI*>(context);
+  if (kind == kProgressReset) {
+    // The window a download asked for is shown once the transfer starts.
+    if (ui.showOnStart_ && count > 0) ui.ShowMainWindow(true);
+    ui.ProgressReset(count, step, static_cast<int>(position));
+  } else if (kind == kProgressStep) {
+    ui.ProgressStep();
+  }
+}
+
+void TMainWindowUI::Pump() { PumpMessages(0); }
+void TMainWindowUI::Wait(int milliseconds) { WaitPumping(milliseconds); }
+
+// ---------------------------------------------------------------- TStubWork
+
+TStubWork::TStubWork(const TGFileInfo& own, const std::string& ownExePath, bool isAgent)
+    : own_(own),
+      ownExePath_(ownExePath),
+      isAgent_(isAgent),
+      setupRun_(ui_, SystemFiles(), SystemNetwork()),
+      updateRunner_(setupRun_),
+      downloads_(*this) {
+  setupRun_.ownPackage = &own_;
+  setupRun_.ownExePath = ownExePath_;
+  setupRun_.updateAgent = isAgent_;
+}
+
+void TStubWork::TimerTick(HWND window) {
+  if (isAgent_)
+    AgentTimerTick();
+  else
+    SetupTimerTick(setupRun_, window);
+}
+
+std::string TStubWork::AgentFolder() const { return ExeDir(true); }
+
+void TStubWork::AgentTimerTick() {
+  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName());
+  TCycleRoles roles{ui_,
+                    SystemFiles(),
+                    SystemNetwork(),
+                    SystemProcesses(),
+                    SystemDirProvider(),
+                    agentWindow_,
+                    downloads_,
+                    updateRunner_,
+                    AgentFolder(),
+                    own_.AgentFileName(),
+                    own_.UpdateURL()};
+  RunAgentTick(AgentTick(), AgentState(), settings, Transients(), roles);
+}
+
+int32_t TStubWork::AgentCommand(int32_t command, int32_t value) {
+  // The settings files lie in the agent's folder; every command opens them
+  // afresh, so a change by the installed program is seen at once.
+  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName());
+  AUCommandTargets targets;
+  targets.settings = &settings;
+  targets.transients = &Transients();
+  targets.state = &AgentState();
+  targets.stopCountdown = &AgentTick().StopCountdown;
+  targets.timerCount = &AgentTick().TimerCount;
+  targets.status = AgentTick().Status;
+  targets.justDownloadInfo = &JustDownloadInfoRequested();
+  return RunAgentCommand(command, value, targets);
+}
+
+void TStubWork::TAgentWindowOfMain::Notify(int code, int32_t detail) { ::Notify(code, detail); }
+void TStubWork::TAgentWindowOfMain::PostQuit() { PostQuitMessage(0); }
+void TStubWork::TAgentWindowOfMain::PostDestroy() {
+  if (HWND main = MainWindow()) PostMessageA(main, WM_DESTROY, 0, 0);
+}
+
+bool TStubWork::TOwnDownloads::DownloadFile(const std::string& base, const std::string& name,
+                                            int kind, std::string& errorText) {
+  AgentSettings settings(work_.AgentFolder(), work_.own_.InfoFileName(),
+                         work_.own_.OriginalFileName());
+  TDownloadRoles roles{work_.ui_,  SystemFiles(),       SystemNetwork(),
+                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck};
+  return DownloadFileAU(base, name, kind, errorText, settings, roles);
+}
+
+void TStubWork::TOwnDownloads::AutoInform() {
+  AgentSettings settings(work_.AgentFolder(), work_.own_.InfoFileName(),
+                         work_.own_.OriginalFileName());
+  TDownloadRoles roles{work_.ui_,  SystemFiles(),       SystemNetwork(),
+                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck};
+  PerformAutoInform(settings, roles, work_.agentWindow_, AgentTick().Status);
+}
