@@ -148,6 +148,10 @@ bool ReadRecord(const TByteSource& f, uint64_t& pos, uint64_t end, TRecord& rec)
   int32_t len = int32_t(GetU32(lb));
   uint64_t n = len < 0 ? uint64_t(-int64_t(len)) : uint64_t(len);
   if (n > end - pos - 4) return false;  // runs past the package: damaged
+  // `end` comes from the file's own header and may lie far past its bytes: a
+  // length is held against the bytes that are there before room is made for
+  // it (a damaged header must not cost gigabytes of memory).
+  if (n > f.Size() - (pos + 4)) return false;  // the 4 bytes at pos were read
   rec.Compressed = len > 0;
   rec.Bytes.resize(size_t(n));
   if (n && f.ReadAt(pos + 4, &rec.Bytes[0], size_t(n)) != n) return false;

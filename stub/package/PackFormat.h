@@ -103,7 +103,8 @@ struct TRecord {
 };
 // Reads the record at `pos` if at least kMinRecordRoom bytes remain before
 // `end`, and moves `pos` past it. False at the end of the sequence, or when
-// the record's bytes run past `end` (a damaged package).
+// the record's bytes run past `end` or past the bytes of `f` (a damaged
+// package).
 bool ReadRecord(const TByteSource& f, uint64_t& pos, uint64_t end, TRecord& rec);
 // Appends a record (length, bytes) to `out`. A stored record has a negative
 // length.

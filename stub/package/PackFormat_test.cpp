@@ -301,16 +301,46 @@ TEST(Records, SequenceEndsBeforeTheTrailer) {
   EXPECT_EQ(pos, recordsEnd);
 }
 
+// Remembers the furthest byte a reader asked for: a reader that asks for
+// bytes that are not there has already made room for them.
+class TReachSource : public TByteSource {
+ public:
+  explicit TReachSource(const std::string& s) : mem_(s) {}
+  uint64_t Size() const override { return mem_.Size(); }
+  size_t ReadAt(uint64_t offset, void* buf, size_t n) const override {
+    if (offset + n > reach) reach = offset + n;
+    return mem_.ReadAt(offset, buf, n);
+  }
+  mutable uint64_t reach = 0;
+
+ private:
+  TMemorySource mem_;
+};
+
 TEST(Records, LengthRunningPastTheEndIsRefused) {
-  std::string pkg = Bytes({0x00, 0x00, 0x10, 0x00}) + std::string(200, 'x');
-  TMemorySource src(pkg);
-  uint64_t pos = 0;
-  TRecord r;
-  EXPECT_FALSE(ReadRecord(src, pos, src.Size(), r));
-  EXPECT_EQ(pos, 0u);
-  std::string neg = Bytes({0x00, 0x00, 0x00, 0x80}) + std::string(200, 'x');  // INT32_MIN
-  TMemorySource nsrc(neg);
-  EXPECT_FALSE(ReadRecord(nsrc, pos, nsrc.Size(), r));
+  std::string bigEnd = StubImage(300);  // the header names an end far past the file
+  PutAt(bigEnd, 248, 0x7FFFFFFF);
+  PutAt(bigEnd, 252, 0xFFFFFFFF);
+  bigEnd[2] = 0;  // "MZ" read as the first record's length: 64 MiB
+  bigEnd[3] = 4;
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint64_t end;  // 0: the source's size
+  } cases[] = {
+      {"1 MiB in a short file", Bytes({0x00, 0x00, 0x10, 0x00}) + std::string(200, 'x'), 0},
+      {"INT32_MIN", Bytes({0x00, 0x00, 0x00, 0x80}) + std::string(200, 'x'), 0},
+      {"end from the stub's header", bigEnd, EffectivePackageEnd(TMemorySource(bigEnd))},
+      {"end past a short file", Bytes({0x00, 0x02, 0x00, 0x00}) + std::string(100, 'x'), 1000},
+  };
+  for (const auto& c : cases) {
+    TReachSource src(c.bytes);
+    uint64_t pos = 0;
+    TRecord r;
+    EXPECT_FALSE(ReadRecord(src, pos, c.end ? c.end : src.Size(), r)) << c.what;
+    EXPECT_EQ(pos, 0u) << c.what;
+    EXPECT_LE(src.reach, src.Size()) << c.what;
+  }
 }
 
 TEST(FileHeaders, NameStarAndDate) {
