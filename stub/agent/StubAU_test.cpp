@@ -58,6 +58,7 @@ struct FakeHost : TNoUserInterface,
   int64_t localSize = 1000;     // every file in a download folder
   bool running = false;         // the program at the RunningProcess path
   bool closesOnRequest = true;  // it ends when asked
+  int noticesIgnored = 0;       // close notices the user dismisses before closing it
   std::vector<bool> confirmAnswers;
   std::vector<std::string> events, boxes;
   NoDirs dirs;
@@ -92,7 +93,10 @@ struct FakeHost : TNoUserInterface,
   void AttentionBox(int owner, const std::string& text, const std::string&, int,
                     const std::string&) override {
     boxes.push_back("notice " + IntText(owner) + " " + text);
-    if (closesOnRequest) running = false;  // the user closes the program
+    if (noticesIgnored > 0)
+      --noticesIgnored;
+    else if (closesOnRequest)
+      running = false;  // the user closes the program
   }
   bool ConfirmYesNo(int owner, const std::string& text, const std::string&, int,
                     const std::string&) override {
@@ -320,6 +324,127 @@ TEST_F(StubAUTest, ShutDownMethodsMatchExactly) {
     for (const char* a : {"close", "quit-program", "terminate"})
       EXPECT_EQ(h.Has(a), std::string(c.action) == a) << c.method << " / " << a;
     EXPECT_EQ(h.Has("wait"), c.waits) << c.method;
+  }
+}
+
+// The cycle's decisions for one release on offer, each seen in the boxes the
+// user meets (in order) and in what the agent does. Every case starts from a
+// new release (a new Stamp) found at a due check, the program running and
+// closed on request, restart and finish messages off unless a case says so.
+TEST_F(StubAUTest, DecisionsOfTheUpdateCycle) {
+  const char* const kDownloaded = "download 2 new-setup.exe";
+  const char* const kInstalled = "setup ";
+  const char* const kRestarted = "start \"C:\\Apps\\K\\kolvar.exe\" shown";
+  const char* const kHandedOver = "start \"C:\\Agent\\agent.exe\" /_ZZ=99";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> info;  // keys of [NewSetup] changed or added
+    bool manual;                              // the user's own check (command 31 with 2)
+    std::vector<bool> answers;                // yes/no answers in order (yes after)
+    int noticesIgnored;
+    int64_t stopCountdown;
+    std::vector<std::string> boxes;  // exactly these, in order
+    std::vector<std::string> done;   // events that happen
+    std::vector<std::string> notDone;
+  };
+  const std::string q = "question 0 ", n2 = "notice 2 ";
+  const Case cases[] = {
+      {"no to the download question: nothing fetched or installed",
+       {{"RequestConfirmationBeforeDownload", "1"}}, false, {false}, 0, -1,
+       {q + "Get Kolvar [12]"}, {}, {kDownloaded, kInstalled, "close", kHandedOver}},
+      {"the download question names the install question to come",
+       {{"RequestConfirmationBeforeDownload", "1"}, {"RequestConfirmationBeforeInstall", "1"}},
+       false, {true, false}, 0, -1,
+       {q + "Get Kolvar [13]", q + "Install Kolvar?"}, {kDownloaded},
+       {kInstalled, "close", kHandedOver}},
+      {"no to the install question: fetched, not installed, program left alone",
+       {{"RequestConfirmationBeforeInstall", "1"}}, false, {false}, 0, -1,
+       {q + "Install Kolvar?"}, {kDownloaded}, {kInstalled, "close", kRestarted}},
+      {"forced download notice, no install question: s18, no choice",
+       {{"RequestConfirmationBeforeDownload", "1"},
+        {"RequestConfirmationBeforeDownloadForce", "1"}},
+       false, {false}, 0, -1, {n2 + "Get Kolvar [18]"}, {kDownloaded, kInstalled}, {}},
+      {"forced download notice before an install question: s19",
+       {{"RequestConfirmationBeforeDownload", "1"},
+        {"RequestConfirmationBeforeDownloadForce", "1"},
+        {"RequestConfirmationBeforeInstall", "1"}},
+       false, {}, 0, -1, {n2 + "Get Kolvar [19]", q + "Install Kolvar?"},
+       {kDownloaded, kInstalled}, {}},
+      {"forced install notice: s20, installed whatever the answer script says",
+       {{"RequestConfirmationBeforeInstall", "1"}, {"RequestConfirmationBeforeInstallForce", "1"}},
+       false, {false}, 0, -1, {n2 + "Installing Kolvar"}, {kDownloaded, kInstalled}, {}},
+      {"Force alone asks nothing: the notice needs the confirmation",
+       {{"RequestConfirmationBeforeDownloadForce", "1"},
+        {"RequestConfirmationBeforeInstallForce", "1"}},
+       false, {}, 0, -1, {}, {kDownloaded, kInstalled}, {}},
+      {"the user's own check skips both questions, then reports the finish",
+       {{"RequestConfirmationBeforeDownload", "1"}, {"RequestConfirmationBeforeInstall", "1"}},
+       true, {}, 0, -1, {"question 1 Look for a new Kolvar?", "notice 1 Kolvar updated"},
+       {kDownloaded, kInstalled}, {}},
+      {"AutoInform=1 announces instead of installing",
+       {{"AutoInform", "1"}}, false, {}, 0, -1, {}, {"inform"}, {kDownloaded, kInstalled, "close"}},
+      {"Issue a Message Box: the close notice comes back while the program runs",
+       {{"ShutDownMethod", "Issue a Message Box"}}, false, {}, 2, -1,
+       {"notice 0 Close kolvar.exe", "notice 0 Close kolvar.exe", "notice 0 Close kolvar.exe"},
+       {kInstalled, "wait"}, {"close"}},
+      {"BackgroundUpdate runs the setup hidden",
+       {{"BackgroundUpdate", "1"}}, false, {}, 0, -1, {},
+       {"setup C:\\Agent\\new-setup.exe agent.exe FALSE "}, {}},
+      {"a declined restart question leaves the program closed",
+       {{"RestartProcess", "1"}, {"InformFinish", "1"}}, false, {false}, 0, -1,
+       {"question 1 Kolvar updated Restart?"}, {kInstalled, "close"}, {kRestarted}},
+      {"a restart question answered yes starts it again",
+       {{"RestartProcess", "1"}, {"InformFinish", "1"}}, false, {true}, 0, -1,
+       {"question 1 Kolvar updated Restart?"}, {kInstalled, kRestarted}, {}},
+      {"no hand-over while the stop countdown runs",
+       {}, false, {}, 0, 5, {}, {kInstalled}, {kHandedOver, "destroy"}},
+      {"the hand-over after an update, with the countdown off",
+       {}, false, {}, 0, -1, {}, {kInstalled, kHandedOver, "destroy"}, {}},
+  };
+  const struct {
+    const char* key;
+    const char* text;
+  } texts[] = {{"s11", "Get PROG_NAME"}, {"s12", " [12]"}, {"s13", " [13]"},
+               {"s18", " [18]"},         {"s19", " [19]"}, {"s14", "Install PROG_NAME?"},
+               {"s20", "Installing PROG_NAME"}, {"s15", "Close PROG_NAME"},
+               {"s22", "Look for a new PROG_NAME?"}};
+  for (const auto& t : texts)
+    store.WriteString(settings.OriginalFilePath(), "AutoUpdate", t.key, t.text);
+  Original("ProgramName", "Kolvar");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost h;
+    h.store = &store;
+    h.infoPath = settings.InfoFilePath();
+    h.infoKeys = host.infoKeys;
+    // The information file is shared by the cases: every switch is written.
+    for (const char* key :
+         {"RequestConfirmationBeforeDownload", "RequestConfirmationBeforeDownloadForce",
+          "RequestConfirmationBeforeInstall", "RequestConfirmationBeforeInstallForce",
+          "BackgroundUpdate", "InformFinish", "RestartProcess"})
+      h.infoKeys[key] = "0";
+    for (const auto& k : c.info) h.infoKeys[k.first] = k.second;
+    h.running = true;
+    h.confirmAnswers = c.answers;
+    h.noticesIgnored = c.noticesIgnored;
+    const bool inform = c.info.count("AutoInform") != 0;
+    store.WriteString(h.infoPath, "General", "AutoInform", inform ? "1" : "0");
+    store.WriteString(h.infoPath, "AutoInform", "NameOfInformFile", "new.inform");
+    store.WriteString(h.infoPath, "AutoInform", "SizeOfInformFile", "1000");
+    Original("Stamp", "0");
+    Original("VersionOriginal", "1");
+    AUState st;
+    st.ForcedCheck = true;
+    if (c.manual) st.ManualCheck = 2;
+    AUTickState t;
+    t.TimerCount = 1;
+    t.StopCountdown = c.stopCountdown;
+    TCycleRoles roles = h.Roles();
+    RunAgentTick(t, st, settings, transients, roles);
+    EXPECT_EQ(h.boxes, c.boxes);
+    for (const std::string& e : c.done) EXPECT_TRUE(h.Has(e)) << e;
+    for (const std::string& e : c.notDone) EXPECT_FALSE(h.Has(e)) << e;
+    EXPECT_EQ(settings.VersionOriginal(), h.Has(kInstalled) ? 2 : 1);
   }
 }
 

@@ -168,6 +168,22 @@ TEST(StubWinRules, ActivityCounterAndRange) {
   }
 }
 
+// A 32-bit sender's -1 arrives zero-extended in a 64-bit WPARAM, and a
+// 64-bit sender's -1 as all ones: both are "no limit", not billions of ticks.
+TEST(StubWinRules, StopCountdownIsASigned32BitValue) {
+  const struct {
+    uint64_t wParam;
+    int64_t countdown;
+  } cases[] = {{0, 0},
+               {2, 2},
+               {0xFFFFFFFFu, -1},
+               {0xFFFFFFFFFFFFFFFFull, -1},
+               {0xFFFFFFFEu, -2},
+               {0x7FFFFFFFu, 0x7FFFFFFF},
+               {0x100000005ull, 5}};
+  for (const auto& c : cases) EXPECT_EQ(StopCountdownOf(c.wParam), c.countdown) << c.wParam;
+}
+
 TEST(StubWinRules, CloseOnceAbortsTwiceCloses) {
   bool abort = false;
   EXPECT_FALSE(MayCloseMainWindow(&abort));

@@ -39,6 +39,13 @@ void HandleParamOK(bool xWasRunning) {
   LogLine("HandleParamOK() --- End");
 }
 
+void ApplyStartTransients(const std::string& args) {
+  const std::string list = SwitchValueIn(args, "/TRANSIENTx=");
+  if (list.empty()) return;
+  LogLine("TRANSIENTx=" + list);
+  Transients().Apply(list);
+}
+
 }  // namespace
 
 const TGFileInfo& OwnPackage() {
@@ -86,6 +93,10 @@ void DoRunStubWin(TStubWork& work) {
         CreateAndRun_X_Exe();
         break;
       case StubMode::TransientAgent:
+        // The transient settings the plain agent passes on (" /TRANSIENTx="):
+        // a restart after an update carries the ones agent commands 20 to 25
+        // set, which would otherwise be lost at every hand-over.
+        ApplyStartTransients(g_arguments);
         LogLine("CheckTestMode");
         TestModeRefresh(true);
         LogLine("WinMain");

@@ -14,6 +14,21 @@
 #include "Utils.h"
 #include "ZDebug.h"
 
+namespace {
+
+// A top-level window (hidden ones too) of class `cls` that belongs to `pid`.
+bool HasWindowOfProcess(const std::string& cls, DWORD pid) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, cls.c_str(), nullptr); w;
+       w = FindWindowExA(nullptr, w, cls.c_str(), nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CreateAndRun_X_Exe() {
   LogLine("CreateAndRun_X_Exe() --- Start");
   const std::string& args = StubArguments();
@@ -42,10 +57,16 @@ void CreateAndRun_X_Exe() {
     LogLine("WinExec: " + x + xArgs);
     TScopedHandle child(StartProcess("\"" + x + "\"" + xArgs, SW_HIDE));
     // Requests on the command line go to the new agent's window: give it up
-    // to three seconds to appear.
-    if (!args.empty()) {
+    // to three seconds to appear. The process is listed as soon as it is
+    // created, long before it has a window, so waiting for the process would
+    // post the requests into nothing; wait for the copy's own window.
+    if (!args.empty() && child.Valid()) {
+      const std::string cls = TransientAgentClassName(agent);
+      const DWORD pid = GetProcessId(child.Get());
       DWORD start = GetTickCount();
-      while (!IsProgramRunning(x) && GetTickCount() - start < 3000) WaitPumping(200);
+      while (!HasWindowOfProcess(cls, pid) && GetTickCount() - start < 3000 &&
+             WaitForSingleObject(child.Get(), 0) == WAIT_TIMEOUT)
+        WaitPumping(50);
     }
   }
   LogLine("CreateAndRun_X_Exe() --- End");

@@ -26,6 +26,8 @@ ProgressRange RangeFor(int64_t total) {
   return {true, (int32_t)total};
 }
 
+int64_t StopCountdownOf(uint64_t wParam) { return (int32_t)(uint32_t)wParam; }
+
 bool MayCloseMainWindow(bool* abortFlag) {
   if (*abortFlag) return true;
   *abortFlag = true;

@@ -51,6 +51,11 @@ ProgressRange RangeFor(int64_t total);
 // sets *abortFlag.
 bool MayCloseMainWindow(bool* abortFlag);
 
+// The stop countdown a wm_ShutDown carries: a signed 32-bit number whatever
+// the width of the sender's or the receiver's WPARAM, so the -1 ("no limit")
+// of a 32-bit sender is not read as 4294967295 ticks.
+int64_t StopCountdownOf(uint64_t wParam);
+
 // ---------------------------------------------------------------- Win32
 #ifdef _WIN32
 #include <windows.h>

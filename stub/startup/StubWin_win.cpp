@@ -175,7 +175,7 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (g.work) g.work->TimerTick(wnd);
       break;
     case wm_ShutDown:
-      AgentTick().StopCountdown = (int64_t)wParam;
+      AgentTick().StopCountdown = StopCountdownOf(wParam);
       break;
     case wm_LocalMsg:
       g.notifyWnd = (HWND)wParam;

@@ -448,6 +448,55 @@ TEST(PlainAgent, ForwardsStopAndTestToTheRunningTransientAgent) {
   EXPECT_TRUE(target.Running());
 }
 
+// A plain agent with requests and no transient agent running: it starts
+// its copy, waits for the copy's window and only then forwards them. The
+// agent's automatic checks are off, so only the forwarded "check now"
+// (command 31 with 5) makes it check, and the forwarded stop countdown 2
+// ends it afterwards; the copy then deletes itself.
+TEST(PlainAgent, RequestsReachTheCopyItJustStarted) {
+  TraceViewer viewer;
+  ASSERT_TRUE(viewer.Ok());
+  std::wstring dir = kv::ScratchDir(L"stub-plain-fresh");
+  ASSERT_TRUE(BuildSetup(dir, L"agent.exe", true));
+  ASSERT_TRUE(WriteText(dir + L"\\info.original",
+                        "[OriginalSetup]\r\nVersionOriginal=1\r\nProbeSecondsInterval=-1\r\n"));
+  std::wstring copy = dir + L"\\X_agent.exe";
+  kv::Process plain;
+  ASSERT_TRUE(plain.Start(dir + L"\\agent.exe", L"/TEST=5"));
+  DWORD code = 99;
+  ASSERT_TRUE(plain.WaitExit(30000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(kv::WaitPathGone(copy, 60000)) << "the new agent did not end after its check";
+  kv::Settle(300);
+  const std::string trace = viewer.Text();
+  EXPECT_NE(trace.find(" GetOkToPerformAU=0\n"), std::string::npos) << trace;
+}
+
+// The transient settings a restart passes on ("/TRANSIENT=" to the plain
+// agent, " /TRANSIENTx=" to its copy) are applied by the copy: with setting
+// 0 on, the copy asks before the check it was asked for.
+TEST(PlainAgent, TheCopyAppliesTheTransientSettingsItIsGiven) {
+  std::wstring dir = kv::ScratchDir(L"stub-plain-transient");
+  ASSERT_TRUE(BuildSetup(dir, L"agent.exe", true));
+  ASSERT_TRUE(WriteText(dir + L"\\info.original",
+                        "[OriginalSetup]\r\nVersionOriginal=1\r\nProbeSecondsInterval=-1\r\n"
+                        "[AutoUpdate]\r\ns22=Check now?\r\n"));
+  std::wstring copy = dir + L"\\X_agent.exe";
+  kv::Process plain;
+  ASSERT_TRUE(plain.Start(dir + L"\\agent.exe", L"/TRANSIENT=|1| /TEST=5"));
+  DWORD code = 99;
+  ASSERT_TRUE(plain.WaitExit(30000, &code));
+  HWND agent = WaitAnyWindow(".AutoUpdate.X_agent", 0, 30000);
+  ASSERT_NE(agent, nullptr);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(agent, &pid);
+  HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, pid, 30000);
+  ASSERT_NE(box, nullptr) << "no question before the check";
+  EXPECT_EQ(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)), L"Check now?");
+  ASSERT_TRUE(kv::PressButton(box, L"No"));
+  EXPECT_TRUE(kv::WaitPathGone(copy, 60000)) << "the agent did not end";
+}
+
 // With no transient agent running, the plain agent copies itself to
 // "X_agent.exe", starts the copy (with " /SleepX=" when a delay is asked for,
 // which wins over the transient settings) and ends; the copy runs the agent
