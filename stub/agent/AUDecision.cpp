@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "AUSafeDownload.h"
 #include "Files.h"
 #include "InetHTTP.h"
 #include "TestMode.h"
@@ -88,7 +89,8 @@ bool ValidVersionsHold(const std::string& validVersions, int32_t versionOriginal
          std::string::npos;
 }
 
-bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& network) {
+bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& network,
+                   const std::string& ownUpdateURL) {
   int32_t expected = settings.SizeOfUpdateFile();
   std::string name = settings.NameOfUpdateFile();
   if (settings.AutoInform() == 1) {
@@ -99,10 +101,13 @@ bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& 
   const bool testMode = TestModeRefresh(false);
   const std::string base = testMode ? TestModeURL() : settings.DownloadURL_UPDATE();
 
+  const TSourceUse use = testMode ? TSourceUse::FolderThenWeb : DownloadSourceUse(base, ownUpdateURL);
   std::string location = base + "\\" + name;
-  int64_t actual = files.FileSize(location);
+  int64_t actual = use == TSourceUse::FolderThenWeb ? files.FileSize(location) : -1;
   std::string ignored;
-  if (actual >= 0) {
+  if (use == TSourceUse::Refused) {
+    LogLine("  Refused location: " + base);
+  } else if (actual >= 0) {
     actual = (int32_t)(uint32_t)(actual & 0xFFFFFFFF);  // the low 32 bits, as the sizes are kept
   } else if (!testMode && network.InternetConnected(ignored)) {
     location = base + "/" + name;
@@ -113,7 +118,7 @@ bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& 
   // Both sides are 32-bit values; the difference is taken in 64 bits so that
   // sizes far apart cannot wrap into a match.
   const int64_t diff = actual - (int64_t)expected;
-  const bool holds = diff > -100 && diff < 100;
+  const bool holds = use != TSourceUse::Refused && diff > -100 && diff < 100;
   if (!holds) {
     LogLine("  InfoSize=" + IntText(expected));
     LogLine("  HttpSize=" + IntText(actual));
@@ -124,7 +129,7 @@ bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& 
 
 bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
                       const AgentSettings& settings, const AUState& state, TFileSystem& files,
-                      TNetwork& network) {
+                      TNetwork& network, const std::string& ownUpdateURL) {
   code = kAUInfoMissing;
   if (infoFetched) code = kAUOriginalMissing;
   if (code == kAUOriginalMissing && settings.VersionOriginal() > 0) code = kAUTooEarly;
@@ -136,7 +141,8 @@ bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
   if (code == kAUVersionMismatch &&
       ValidVersionsHold(settings.ValidVersions(), settings.VersionOriginal()))
     code = kAUSizeError;
-  if (code == kAUSizeError && SizeTestHolds(settings, files, network)) code = kAUOk;
+  if (code == kAUSizeError && SizeTestHolds(settings, files, network, ownUpdateURL))
+    code = kAUOk;
 
   reason = AUReasonText(code);
   TracePidLine(" GetOkToPerformAU=" + IntText(code));

@@ -76,11 +76,15 @@ bool ValidVersionsHold(const std::string& validVersions, int32_t versionOriginal
 // Whether the file on offer (the update, or the inform file when AutoInform
 // is 1) has the announced size within 99 bytes: read from the download
 // folder when the file is there, else asked of the web server (not in test
-// mode). A mismatch logs the two sizes and the location.
-bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& network);
+// mode). A mismatch logs the two sizes and the location. The location comes
+// from the information file: outside test mode it is used only as
+// DownloadSourceUse (AUSafeDownload.h) allows for the agent's own
+// `ownUpdateURL`; a refused one is not opened and gives the size -1.
+bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& network,
+                   const std::string& ownUpdateURL);
 
 // Runs the tests in order; `code` is how many passed and `reason` its text.
 // Traces and logs the result. True when code is kAUOk.
 bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
                       const AgentSettings& settings, const AUState& state, TFileSystem& files,
-                      TNetwork& network);
+                      TNetwork& network, const std::string& ownUpdateURL);

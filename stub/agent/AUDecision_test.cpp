@@ -40,7 +40,8 @@ class FakeWorld : public TNoUserInterface, public TMemoryFileSystem, public TNet
     auto it = server.find(url);
     return it == server.end() ? -1 : it->second;
   }
-  void Download(const string&, const string&, string&, const TProgress&, string& error) override {
+  void Download(const string&, const string&, string&, const TProgress&, string& error,
+                uint64_t) override {
     error = "no downloads here";
   }
   void SetAbort(bool) override {}
@@ -258,10 +259,11 @@ struct Release : Agent {
     Info("NewSetup", "DownloadURL_UPDATE", "http://h/up");
     world.server["http://h/up/kolvar-setup.exe"] = 1000000;
   }
+  std::string ownUpdateURL = "http://h/info";  // the agent's own package's
   int Decide(string* reason = nullptr) {
     int code = -1;
     string r;
-    bool ok = GetOkToPerformAU(fetched, code, r, settings, state, world, world);
+    bool ok = GetOkToPerformAU(fetched, code, r, settings, state, world, world, ownUpdateURL);
     EXPECT_EQ(code == kAUOk, ok);
     EXPECT_EQ(AUReasonText(code), r);
     if (reason) *reason = r;
@@ -334,9 +336,34 @@ TEST_F(OkToPerform, EachTestInTurn) {
        kAUSizeError},
       {"update in a download folder",
        [](Release& f) {
+         f.ownUpdateURL = "\\\\SRV\\up\\info";
          f.Info("NewSetup", "DownloadURL_UPDATE", "\\\\srv\\up");
          f.world.localSizes["\\\\srv\\up\\kolvar-setup.exe"] = 1000050;
          f.world.connected = false;
+       },
+       kAUOk},
+      // A folder named by the information file is opened only when the
+      // agent's own update location is a folder, a share only when it is
+      // the agent's own share: not even a tiny announced size passes then.
+      {"share of another server",
+       [](Release& f) {
+         f.ownUpdateURL = "\\\\srv\\up";
+         f.Info("NewSetup", "DownloadURL_UPDATE", "\\\\evil\\up");
+         f.Info("NewSetup", "SizeOfUpdateFile", "50");
+         f.world.localSizes["\\\\evil\\up\\kolvar-setup.exe"] = 50;
+       },
+       kAUSizeError},
+      {"drive folder, own location on the web",
+       [](Release& f) {
+         f.Info("NewSetup", "DownloadURL_UPDATE", "D:\\Drop");
+         f.world.localSizes["D:\\Drop\\kolvar-setup.exe"] = 1000000;
+       },
+       kAUSizeError},
+      {"drive folder, own location a folder",
+       [](Release& f) {
+         f.ownUpdateURL = "C:\\Updates";
+         f.Info("NewSetup", "DownloadURL_UPDATE", "D:\\Drop");
+         f.world.localSizes["D:\\Drop\\kolvar-setup.exe"] = 1000000;
        },
        kAUOk},
       {"inform file instead of the update",

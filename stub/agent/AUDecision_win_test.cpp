@@ -46,7 +46,8 @@ class OneSizeNetwork : public TNetwork {
     asked.push_back(url);
     return 123456;
   }
-  void Download(const string&, const string&, string&, const TProgress&, string& error) override {
+  void Download(const string&, const string&, string&, const TProgress&, string& error,
+                uint64_t) override {
     error = "not here";
   }
   void SetAbort(bool) override {}
@@ -107,12 +108,12 @@ TEST_F(AUDecisionWin, HandedNetworkAndTestModeSources) {
   WriteIniString(settings.InfoFilePath(), "NewSetup", "SizeOfUpdateFile", "123456");
   WriteIniString(settings.InfoFilePath(), "NewSetup", "DownloadURL_UPDATE", "http://127.0.0.1");
   OneSizeNetwork server;
-  EXPECT_TRUE(SizeTestHolds(settings, SystemFiles(), server));
+  EXPECT_TRUE(SizeTestHolds(settings, SystemFiles(), server, "http://127.0.0.1/info"));
   EXPECT_EQ(std::vector<string>{"http://127.0.0.1/y"}, server.asked);
 
   FakeTestMode testMode(true, dir + "Test");
   server.asked.clear();
-  EXPECT_FALSE(SizeTestHolds(settings, SystemFiles(), server));  // no such file in the folder
+  EXPECT_FALSE(SizeTestHolds(settings, SystemFiles(), server, "http://127.0.0.1/info"));  // no such file in the folder
   EXPECT_TRUE(server.asked.empty());
 }
 
@@ -133,14 +134,16 @@ TEST_F(AUDecisionWin, ReleaseFromADownloadFolder) {
   int code = -1;
   string reason;
   EXPECT_TRUE(
-      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork()));
+      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork(),
+                       dir));
   EXPECT_EQ(kAUOk, code);
   EXPECT_EQ("OK", reason);
 
   // A truncated download folder copy fails the size test.
   WriteBytes(dir + "Updates\\kolvar-setup.exe", 4000);
   EXPECT_FALSE(
-      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork()));
+      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork(),
+                       dir));
   EXPECT_EQ(kAUSizeError, code);
   EXPECT_EQ("Download file size error", reason);
 }

@@ -1,10 +1,12 @@
 // The agent's downloads over the roles they are handed.
 #include "AUDownload.h"
 
+#include "AUSafeDownload.h"
 #include "ErrorPage.h"
 #include "Files.h"
 #include "GFileInfo.h"
 #include "InetHTTP.h"
+#include "PrivateFiles.h"
 #include "TestMode.h"
 #include "UserInterface.h"
 #include "Utils.h"
@@ -25,6 +27,12 @@ std::string AUFileName(const std::string& fileName) {
   // folders: none of them is a file of the agent's folder.
   if (name == "." || name == ".." || name.find('\0') != std::string::npos) return std::string();
   return name;
+}
+
+uint64_t AUDownloadLimit(int kind, const AgentSettings& settings) {
+  if (kind != kAUKindUpdate) return kMaxInfoFileSize;
+  const int64_t announced = settings.SizeOfUpdateFile();
+  return uint64_t(announced > 0 ? announced : 0) + kUpdateSizeTolerance;
 }
 
 bool IsDriveOrNetworkPath(const std::string& source) {
@@ -52,8 +60,31 @@ void ShowCopyProgress(TUserInterface& ui) {
 
 }  // namespace
 
+namespace {
+
+// Refuses a target name or a location before anything is read or written:
+// one log line and one trace line say why.
+bool Refuse(const std::string& what, const std::string& value, const std::string& why,
+            const std::string& text, std::string& errorText) {
+  errorText = text;
+  LogLine("ERROR: Refused " + what + ": " + value + " (" + why + ")");
+  TracePidLine(" DownloadFileAU: refused " + what + " " + value + " (" + why + ")");
+  return false;
+}
+
+// The private file a setup or inform file lands in; "" (with the error
+// text) when none can be made in the agent's folder.
+std::string MakePrivateTarget(TFileSystem& files, const std::string& folder,
+                              const std::string& name, std::string& errorText) {
+  std::string path;
+  if (!CreatePrivateFile(files, folder, path)) errorText = name + " --- Error writing file";
+  return path;
+}
+
+}  // namespace
+
 bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
-                    std::string& errorText, const AgentSettings& settings, TDownloadRoles& roles) {
+                    std::string& errorText, AgentSettings& settings, TDownloadRoles& roles) {
   TUserInterface& ui = roles.ui;
   TFileSystem& files = roles.files;
   bool result = false;
@@ -74,6 +105,24 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
     LogLine("ERROR: " + errorText);
     return false;
   }
+  // The information file comes from the agent's own package; the setup and
+  // the inform file are named and located by the information file.
+  TSourceUse use = TSourceUse::FolderThenWeb;
+  if (kind != kAUKindInfo) {
+    const std::string why = RefusedTargetReason(
+        name,
+        AgentOwnFileNames(roles.own.AgentFileName(), settings.InfoFilePath(),
+                          settings.OriginalFilePath()),
+        files.FileExists(folder + name), settings.DownloadedFiles());
+    if (!why.empty())
+      return Refuse("file name", name, why, name + " --- Refused file name", errorText);
+    if (!testMode) use = DownloadSourceUse(base, roles.own.UpdateURL());
+    if (use == TSourceUse::Refused)
+      return Refuse("location", base, "a folder the agent's own update location does not allow",
+                    source + " --- Refused location", errorText);
+    // Leftovers of runs that ended before they could clean up.
+    RemovePrivateFiles(files, folder);
+  }
   LogLine("Download START: " + source);
 
   const bool confirm = settings.RequestConfirmationBeforeDownload();
@@ -82,14 +131,17 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   ui.SetStatusText(settings.MessageText(AUDownloadLabelKey(kind)), settings.FontName(),
                    int(settings.CharSet()), int(settings.FontSize()));
 
+  const uint64_t limit = AUDownloadLimit(kind, settings);
   std::string ignored;
-  if (files.FileExists(source)) {
-    content = files.ReadFile(source, 0, 0);
+  if (use == TSourceUse::FolderThenWeb && files.FileExists(source)) {
+    // Read whole into memory: a file beyond the limit is not read at all.
+    errorText = DownloadSizeRefusal(uint64_t(Max64(0, files.FileSize(source))), limit, name);
+    if (errorText.empty()) content = files.ReadFile(source, 0, 0);
     if (kind != kAUKindInfo && !content.empty()) {
-      target = folder + name;
-      // A copy that could not be written must not let an older file of the
-      // same name pass the token check below as if it were the new one.
-      if (!files.WriteFile(target, content, 0, false)) errorText = name + " --- Error writing file";
+      target = MakePrivateTarget(files, folder, name, errorText);
+      // A copy that could not be written must not pass the checks below.
+      if (!target.empty() && !files.WriteFile(target, content, 0, false))
+        errorText = name + " --- Error writing file";
       if (showWindow) ShowCopyProgress(ui);
     }
   } else if (!testMode && roles.network.InternetConnected(ignored)) {
@@ -97,13 +149,14 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
     source = base + "/" + name;
     target.clear();
     roles.network.SetAbort(false);
-    if (kind != kAUKindInfo) target = folder + name;
-    roles.network.Download(source, target, content, ui.DownloadProgress(roles.manualCheck == 1),
-                           errorText);
+    if (kind != kAUKindInfo) target = MakePrivateTarget(files, folder, name, errorText);
+    if (errorText.empty())
+      roles.network.Download(source, target, content,
+                             ui.DownloadProgress(roles.manualCheck == 1), errorText, limit);
     ui.Wait(500);
     // The client reports a file download by its text and by the file: a
     // quiet failure to produce the file is still a failure.
-    if (errorText.empty() && !target.empty() && !files.FileExists(target))
+    if (errorText.empty() && !target.empty() && files.FileSize(target) <= 0)
       errorText = name + " --- Error downloading file";
   }
   // Nothing arrived (no such file, no connection, test mode on a web
@@ -126,15 +179,22 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
 
   if (errorText.empty()) {
     result = true;
-    // Without a file there is nothing to compare: nothing downloaded passes.
-    if (target.empty() || !roles.own.TokenMatches(files, target, kind)) {
+    // The checks look at the private file; the file of that name in the
+    // agent's folder is replaced only once they all passed.
+    if (!roles.own.TokenMatches(files, target, kind)) {
       result = false;
       std::string message =
           IsErrorPage(files, target, std::string()) ? ErrorPageText(source) : "Bad Secret Token!";
-      if (!target.empty()) files.RemoveFile(target);
       LogLine("ERROR: " + message);
       ui.ErrorBox(kBoxWithHeader, message, settings.ErrorCaption(), int(settings.CharSet()),
                   settings.BtnText());
+    } else if (!files.MoveReplace(target, folder + name)) {
+      result = false;
+      errorText = name + " --- Error writing file";
+      LogLine("ERROR: " + errorText);
+    } else {
+      target.clear();
+      settings.SetDownloadedFiles(RecordDownload(settings.DownloadedFiles(), name));
     }
   } else if (source.size() > 2 && confirm) {
     std::string notice =
@@ -144,5 +204,8 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
     ui.AttentionBox(kBoxWithHeader, notice, settings.AttentionCaption(), int(settings.CharSet()),
                     settings.BtnText());
   }
+  // A file that failed a check goes from its private place; nothing that
+  // was there before is touched.
+  if (!target.empty()) RemovePrivateFile(files, target);
   return result;
 }

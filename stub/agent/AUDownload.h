@@ -27,6 +27,17 @@ class TUserInterface;
 // The three files of the agent.
 enum : int { kAUKindInfo = 1, kAUKindUpdate = 2, kAUKindInform = 3 };
 
+// The largest information or inform file taken: both are short texts, and a
+// server that keeps sending must not fill the memory of a 32-bit agent.
+constexpr uint64_t kMaxInfoFileSize = 65536;
+// The tolerance of the update decision's size test: a setup may differ from
+// its announced size by up to this many bytes.
+constexpr int64_t kUpdateSizeTolerance = 99;
+// The most bytes a download of `kind` may bring: kMaxInfoFileSize for the
+// information and the inform file, SizeOfUpdateFile (0 when negative) plus
+// kUpdateSizeTolerance for the setup.
+uint64_t AUDownloadLimit(int kind, const AgentSettings& settings);
+
 // Key number of the status label text of `kind` in section AutoUpdate of
 // the .original file (s31, s32, s33); 0 for an unknown kind.
 int AUDownloadLabelKey(int kind);
@@ -60,10 +71,17 @@ struct TDownloadRoles {
 // mode) into the agent's folder. Kind 1 (information file): true when
 // something other than an error page arrived; the file is written whatever
 // arrived, so a stale information file never outlives a failed check.
-// Kinds 2 and 3: true when the file arrived and carries the agent's token;
-// a file with another token is deleted and an error box says so; a failed
-// download shows a notice when RequestConfirmationBeforeDownload holds.
-// `errorText` is "" on success, the client's text or the error-page text on
-// failure (kind 1: emptied when it begins with "3").
+// Kinds 2 and 3: the name and the location must pass the rules of
+// AUSafeDownload.h (else "<name> --- Refused file name" or "<source> ---
+// Refused location", one log and one trace line, nothing read or written).
+// The file lands in a private temporary file (PrivateFiles.h) and replaces
+// the file of its name only when it carries the agent's token; true then,
+// and the name is added to the .original file's record of downloads. A file
+// with another token is deleted from its private place (nothing already
+// present is touched) and an error box says so; a failed download shows a
+// notice when RequestConfirmationBeforeDownload holds. At most
+// AUDownloadLimit bytes are taken. `errorText` is "" on success, the
+// client's text or the error-page text on failure (kind 1: emptied when it
+// begins with "3").
 bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
-                    std::string& errorText, const AgentSettings& settings, TDownloadRoles& roles);
+                    std::string& errorText, AgentSettings& settings, TDownloadRoles& roles);

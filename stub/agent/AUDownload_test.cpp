@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AUInform.h"
+#include "AUSafeDownload.h"
 #include "AgentFakes.h"
 #include "ErrorPage.h"
 #include "GFileInfo.h"
@@ -75,6 +76,7 @@ class FakeWorld : public TNoUserInterface,
   std::map<std::string, std::string> web;
   // What the code did.
   std::vector<std::string> urls, calls;
+  std::vector<uint64_t> limits;  // of each web download
   std::vector<Box> boxes;
   std::vector<Inform> informs;
   std::vector<std::pair<int, int32_t>> notes;
@@ -98,8 +100,9 @@ class FakeWorld : public TNoUserInterface,
   void SetAbort(bool abort) override { aborted = abort; }
   bool AbortRequested() override { return aborted; }
   void Download(const std::string& url, const std::string& target, std::string& content,
-                const TProgress&, std::string& errorText) override {
+                const TProgress&, std::string& errorText, uint64_t maxBytes) override {
     urls.push_back(url);
+    limits.push_back(maxBytes);
     calls.push_back(std::string("http ") + (downloadWithWindow ? "window " : "") + url + " -> " +
                     target);
     if (abortOnDownload) {
@@ -118,10 +121,14 @@ class FakeWorld : public TNoUserInterface,
       errorText = DownloadDisplayName(url) + " --- Error downloading file";
       return;
     }
+    // The client refuses a body beyond the limit (its announced length).
+    const std::string body = Content(it->second);
+    errorText = DownloadSizeRefusal(body.size(), maxBytes, DownloadDisplayName(url));
+    if (!errorText.empty()) return;
     if (target.empty())
-      content = Content(it->second);
+      content = body;
     else
-      files[target] = Content(it->second);
+      files[target] = body;
   }
   TProgress DownloadProgress(bool showWindow) override {
     downloadWithWindow = showWindow;
@@ -158,22 +165,38 @@ class FakeWorld : public TNoUserInterface,
   void PostDestroy() override {}
 };
 
-// The agent's own package, with the good token.
+// The agent's own package, with the good token; its own update location is
+// a share, so the download folders of these tests may be read.
+const char kOwnUpdateURL[] = "\\\\srv\\share";
+const char kAgent[] = "kolvarupd.exe";
 const TGFileInfo& OwnPackage() {
-  static const TGFileInfo own(TMemorySource(SetupWithToken(kGoodToken)));
+  static const std::string bytes =
+      packfix::PackageWithToken(kGoodToken, kInfo, kOwnUpdateURL, kAgent);
+  static const TGFileInfo own{TMemorySource(bytes)};
+  return own;
+}
+// The same agent whose own update location is a web address.
+const TGFileInfo& WebOwnPackage() {
+  static const std::string bytes =
+      packfix::PackageWithToken(kGoodToken, kInfo, "http://up.test/info", kAgent);
+  static const TGFileInfo own{TMemorySource(bytes)};
   return own;
 }
 
 class AUDownloadTest : public ::testing::Test {
  protected:
-  AUDownloadTest() : settings(kFolder, kInfo, kOriginal, store, transients) {}
+  AUDownloadTest() : settings(kFolder, kInfo, kOriginal, store, transients) {
+    // The setups of these tests, as the information file announces them.
+    store.WriteString(Info(), "NewSetup", "SizeOfUpdateFile",
+                      std::to_string(SetupWithToken(kGoodToken).size()));
+  }
   void SetConfirm(bool on) {
     store.WriteString(Info(), "NewSetup", "RequestConfirmationBeforeDownload", on ? "1" : "0");
   }
   static std::string Info() { return std::string(kFolder) + kInfo; }
   static std::string Original() { return std::string(kFolder) + kOriginal; }
   TDownloadRoles Roles() {
-    return TDownloadRoles{fake, fake, fake, OwnPackage(), kFolder, manualCheck};
+    return TDownloadRoles{fake, fake, fake, *own, kFolder, manualCheck};
   }
   bool Download(const std::string& base, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();
@@ -191,6 +214,7 @@ class AUDownloadTest : public ::testing::Test {
   LogCapture log;
   FakeWorld fake;
   int manualCheck = 0;
+  const TGFileInfo* own = &OwnPackage();
   int32_t status = 0;
   std::string error;
 };
@@ -440,6 +464,59 @@ TEST_F(AUDownloadTest, MainWindowAndProgress) {
   }
 }
 
+// What a download may bring: information and inform files are short texts,
+// a setup the size its information file announces (with the size test's
+// tolerance). A source beyond it is not read.
+TEST_F(AUDownloadTest, SizeLimits) {
+  const std::string setup = SetupWithToken(kGoodToken);
+  EXPECT_EQ(AUDownloadLimit(kAUKindInfo, settings), 65536u);
+  EXPECT_EQ(AUDownloadLimit(kAUKindInform, settings), 65536u);
+  EXPECT_EQ(AUDownloadLimit(kAUKindUpdate, settings), setup.size() + 99);
+  store.WriteString(Info(), "NewSetup", "SizeOfUpdateFile", "-5");
+  EXPECT_EQ(AUDownloadLimit(kAUKindUpdate, settings), 99u);
+
+  struct {
+    const char* name;
+    int kind;
+    const char* file;
+    bool web;
+    size_t size;
+    const char* error;  // "" the download passes the limit
+  } cases[] = {
+      {"info at the limit", kAUKindInfo, kInfo, true, 65536, ""},
+      {"info beyond, web", kAUKindInfo, kInfo, true, 65537,
+       "kolvar.info.ini --- Error downloading file (larger than the 65536 bytes expected)"},
+      {"info beyond, folder", kAUKindInfo, kInfo, false, 70000,
+       "kolvar.info.ini --- Error downloading file (larger than the 65536 bytes expected)"},
+      {"inform beyond, folder", kAUKindInform, "news.txt", false, 65537,
+       "news.txt --- Error downloading file (larger than the 65536 bytes expected)"},
+      {"setup 100 bytes over, web", kAUKindUpdate, "setup.exe", true, 0,
+       "setup.exe --- Error downloading file (larger than the "},
+  };
+  store.WriteString(Info(), "NewSetup", "SizeOfUpdateFile", std::to_string(setup.size() - 100));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeWorld();
+    const std::string body = c.kind == kAUKindUpdate ? setup : std::string(c.size, 'x');
+    if (c.web)
+      fake.web[std::string("http://up.test/") + c.file] = body;
+    else
+      fake.files[std::string("D:\\Drop\\") + c.file] = body;
+    Download(c.web ? "http://up.test" : "D:\\Drop", c.file, c.kind);
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+    if (c.error[0] == 0) {
+      EXPECT_EQ(error, "");
+    }
+    if (c.web) {
+      ASSERT_EQ(fake.limits.size(), 1u);
+      EXPECT_EQ(fake.limits[0], AUDownloadLimit(c.kind, settings));
+    }
+    if (c.kind != kAUKindInfo) {
+      EXPECT_EQ(fake.files.count(std::string(kFolder) + c.file), 0u) << "kept";
+    }
+  }
+}
+
 TEST_F(AUDownloadTest, HostileNamesStayInTheAgentFolder) {
   fake.web["http://up.test/evil.exe"] = "SETUP:GOOD";
   EXPECT_TRUE(Download("http://up.test", "..\\..\\Windows\\evil.exe", kAUKindUpdate));
@@ -456,13 +533,140 @@ TEST_F(AUDownloadTest, HostileNamesStayInTheAgentFolder) {
 }
 
 // A copy that cannot be written must not hand an older file of that name
-// to the token check.
+// to the token check, nor touch that file.
 TEST_F(AUDownloadTest, FailedCopyIsAFailure) {
   fake.files["D:\\Drop\\setup.exe"] = Content("SETUP:GOOD");
-  fake.files[std::string(kFolder) + "setup.exe"] = Content("SETUP:GOOD");  // last month's
+  fake.files[std::string(kFolder) + "setup.exe"] = "last month's";
+  settings.SetDownloadedFiles("|setup.exe|");  // an earlier download put it there
   fake.failWrites = true;
   EXPECT_FALSE(Download("D:\\Drop", "setup.exe", kAUKindUpdate));
   EXPECT_EQ(error, "setup.exe --- Error writing file");
+  EXPECT_EQ(fake.Text(std::string(kFolder) + "setup.exe"), "last month's");
+}
+
+// A name from the information file that is one of the agent's own files, or
+// a file of the installed program beside it, is refused before anything is
+// fetched: nothing is read, written or deleted, and the log says why.
+TEST_F(AUDownloadTest, RefusedTargetsTouchNothing) {
+  const std::map<std::string, std::string> installed = {
+      {"kolvar.exe", "the program"}, {"example.ini", "its settings"},
+      {kOriginal, "[OriginalSetup]"}, {kAgent, "the agent"}, {kInfo, "[NewSetup]"},
+      {"news.txt", "last release's news"}};
+  const char* const kForeign = "a file in the agent's folder that no download of the agent put there";
+  const char* const kOwn = "a file of the agent itself";
+  const struct {
+    const char* name;
+    int kind;
+    const char* why;
+  } cases[] = {
+      {"kolvar.exe", kAUKindUpdate, kForeign},     {"example.ini", kAUKindInform, kForeign},
+      {"news.txt", kAUKindInform, kForeign},
+      {kOriginal, kAUKindUpdate, kOwn},            {"KOLVARUPD.EXE", kAUKindUpdate, kOwn},
+      {"X_kolvarupd.exe", kAUKindUpdate, kOwn},    {"X_kolvarupd.log", kAUKindInform, kOwn},
+      {kInfo, kAUKindInform, kOwn},                {"kolvar.info.ini.sig", kAUKindUpdate, kOwn},
+      {"..\\kolvar.exe", kAUKindUpdate, kForeign}, {"kolvar.exe.", kAUKindUpdate,
+                                                     "not a name the system keeps as written"},
+      {"NUL.exe", kAUKindUpdate, "the name of a device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeWorld();
+    LogCapture::lines.clear();
+    SetConfirm(true);
+    settings.SetDownloadedFiles("|setup.exe|");
+    for (const auto& f : installed) fake.files[std::string(kFolder) + f.first] = f.second;
+    const std::string name = AUFileName(c.name);
+    fake.web["http://up.test/" + name] = Content(c.kind == kAUKindUpdate ? "SETUP:GOOD" : "INFORM");
+    EXPECT_FALSE(Download("http://up.test", c.name, c.kind));
+    EXPECT_EQ(error, name + " --- Refused file name");
+    EXPECT_TRUE(fake.urls.empty());
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_EQ(fake.files.size(), installed.size());
+    for (const auto& f : installed) EXPECT_EQ(fake.Text(std::string(kFolder) + f.first), f.second);
+    EXPECT_TRUE(LogCapture::Logged("ERROR: Refused file name: " + name + " (" + c.why + ")"));
+  }
+}
+
+// The checks look at a private file: a download that fails them leaves the
+// file of its name as it was, one that passes replaces it and is recorded,
+// and no temporary file stays behind. A target named after the program's
+// base name takes none of the program's files with it.
+TEST_F(AUDownloadTest, FilesAreReplacedOnlyAfterTheChecks) {
+  const std::string news = std::string(kFolder) + "news.txt";
+  const std::string stale = std::string(kFolder) + "~kvdl0000ABCD.tmp";
+  const std::string notOurs = std::string(kFolder) + "~kvdl0000ABCD.exe";
+  struct {
+    const char* what;
+    const char* web;  // the inform file on the server
+    bool result;
+    const char* after;  // news.txt afterwards
+  } cases[] = {
+      {"another product's news", "x|NotOurs|a|b|evil", false, "old news"},
+      {"an error page", kPage404, false, "old news"},
+      {"our news", "INFORM", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake = FakeWorld();
+    settings.SetDownloadedFiles("|news.txt|");
+    fake.files[news] = "old news";
+    fake.files[stale] = "left by a run that died";
+    fake.files[notOurs] = "not a temporary file";
+    fake.web["http://up.test/news.txt"] = Content(c.web);
+    EXPECT_EQ(Download("http://up.test", "news.txt", kAUKindInform), c.result);
+    EXPECT_EQ(fake.Text(news), c.after ? c.after : Content("INFORM"));
+    EXPECT_FALSE(fake.FileExists(stale));
+    EXPECT_EQ(fake.Text(notOurs), "not a temporary file");
+    EXPECT_EQ(fake.files.size(), 2u);  // news.txt and notOurs
+    EXPECT_TRUE(IsRecordedDownload(settings.DownloadedFiles(), "news.txt"));
+  }
+
+  fake = FakeWorld();
+  settings.SetDownloadedFiles("");
+  for (const char* f : {"kolvar.exe", "kolvar.ini", "kolvar.chm"})
+    fake.files[std::string(kFolder) + f] = f;
+  fake.web["http://up.test/kolvar"] = Content("SETUP:GOOD");
+  EXPECT_TRUE(Download("http://up.test", "kolvar", kAUKindUpdate)) << error;
+  EXPECT_EQ(fake.Text(std::string(kFolder) + "kolvar"), Content("SETUP:GOOD"));
+  for (const char* f : {"kolvar.exe", "kolvar.ini", "kolvar.chm"})
+    EXPECT_EQ(fake.Text(std::string(kFolder) + f), f);
+  EXPECT_EQ(fake.files.size(), 4u);
+  EXPECT_EQ(settings.DownloadedFiles(), "|kolvar|");
+}
+
+// A folder named by the information file is read only when the agent's own
+// update location is a folder, and a share only when it is the agent's own.
+TEST_F(AUDownloadTest, FolderSourcesFollowTheAgentsOwnLocation) {
+  struct {
+    const char* what;
+    bool webOwn;
+    const char* base;
+    bool result;
+    bool webAsked;
+  } cases[] = {
+      {"own share, folder on a drive", false, "D:\\Drop", true, false},
+      {"own share, same share", false, "\\\\SRV\\share\\v2", true, false},
+      {"own share, another server", false, "\\\\evil\\share", false, false},
+      {"own web, folder on a drive", true, "D:\\Drop", false, false},
+      {"own web, a share", true, "\\\\srv\\share", false, false},
+      {"own web, web location", true, "http://up.test", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake = FakeWorld();
+    LogCapture::lines.clear();
+    own = c.webOwn ? &WebOwnPackage() : &OwnPackage();
+    fake.files[std::string(c.base) + "\\setup.exe"] = Content("SETUP:GOOD");
+    fake.web["http://up.test/setup.exe"] = Content("SETUP:GOOD");
+    EXPECT_EQ(Download(c.base, "setup.exe", kAUKindUpdate), c.result) << error;
+    EXPECT_EQ(!fake.urls.empty(), c.webAsked);
+    EXPECT_EQ(fake.files.count(std::string(kFolder) + "setup.exe"), c.result ? 1u : 0u);
+    if (!c.result) {
+      EXPECT_EQ(error, std::string(c.base) + "\\setup.exe --- Refused location");
+      EXPECT_TRUE(LogCapture::Logged(std::string("ERROR: Refused location: ") + c.base +
+                                     " (a folder the agent's own update location does not allow)"));
+    }
+  }
 }
 
 class AUInformTest : public AUDownloadTest {

@@ -115,9 +115,14 @@ class AUDownloadWin : public ::testing::Test {
     CreateDirectoryA(folder_.c_str(), nullptr);
     CreateDirectoryA(drop_.c_str(), nullptr);
     ownPath_ = folder_ + "agent.exe";
-    ASSERT_TRUE(WriteFileData(ownPath_, PackageWithToken(kToken), 0, false));
+    // The agent's own update location is a folder: the drop folder may be read.
+    ASSERT_TRUE(WriteFileData(ownPath_, packfix::PackageWithToken(kToken, kInfo, base_, "agent.exe"),
+                              0, false));
     own_ = new TGFileInfo(ownPath_);
     ASSERT_EQ(own_->PackageToken(true), kToken);
+    // The setups of these tests, as their information file announces them.
+    Ini(kInfo, "NewSetup", "SizeOfUpdateFile",
+        std::to_string(PackageWithToken(kToken).size()).c_str());
   }
   void TearDown() override {
     delete own_;
@@ -139,7 +144,8 @@ class AUDownloadWin : public ::testing::Test {
   }
   bool Download(const std::string& baseLocation, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();
-    return DownloadFileAU(baseLocation, name, kind, error_, Settings(), roles);
+    AgentSettings settings = Settings();
+    return DownloadFileAU(baseLocation, name, kind, error_, settings, roles);
   }
   bool AutoInform(AgentSettings& settings) {
     TDownloadRoles roles = Roles();
@@ -241,13 +247,19 @@ TEST_F(AUDownloadWin, AutoInformFromTheWeb) {
                                   (folder_ + kOriginal).c_str()),
             12);
 
-  // Another product's inform file: refused, deleted, nothing marked.
+  // Another product's inform file: refused and deleted, nothing marked, and
+  // the news already there stays as it was.
+  const std::string before = ReadFilePart(folder_ + "news.txt", 0, 0);
   Serve("news.txt", "x|" + EncodeToken("other", 3) + "|||Buy this.");
   Ini(kInfo, "NewSetup", "VersionNew", "13");
   EXPECT_FALSE(AutoInform(settings));
   EXPECT_EQ(ui_.informTexts.size(), 1u);
-  EXPECT_FALSE(Exists(folder_ + "news.txt"));
+  EXPECT_EQ(ReadFilePart(folder_ + "news.txt", 0, 0), before);
   EXPECT_EQ(settings.VersionOriginal(), 12);
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((folder_ + "~kvdl*").c_str(), &fd);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "a temporary file stayed: " << fd.cFileName;
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
 // The main window's side: status line, progress and the window itself
@@ -300,6 +312,7 @@ TEST_F(AUDownloadWin, MainWindowSideAndRegistryTestMode) {
 TEST_F(AUDownloadWin, AbortedWebDownload) {
   ui_.abortOnStep = true;
   Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
+  Ini(kInfo, "NewSetup", "SizeOfUpdateFile", "1000000");
   HTTP_SetAbort(true);  // a flag left from before must not stop this one early
   EXPECT_FALSE(Download(Url(""), "big.bin", kAUKindUpdate));
   EXPECT_EQ(error_, "Download Aborted");

@@ -131,6 +131,18 @@ void AgentSettings::SetReAskSecondsInterval(int64_t s) { WriteInt("ReAskSecondsI
 void AgentSettings::SetReAskSecondsLast(int64_t t) { WriteTime("ReAskSecondsLast", t); }
 void AgentSettings::SetVersionOriginal(int32_t v) { WriteInt("VersionOriginal", v); }
 void AgentSettings::SetStamp(int32_t s) { WriteInt("Stamp", s); }
+std::string AgentSettings::DownloadedFiles() const {
+  return Text(false, kOriginalSetup, "DownloadedFiles", "");
+}
+void AgentSettings::SetDownloadedFiles(const std::string& record) {
+  store_.WriteString(OriginalFilePath(), kOriginalSetup, "DownloadedFiles", record);
+}
+std::string AgentSettings::RefusedInfo() const {
+  return Text(false, kOriginalSetup, "RefusedInfo", "");
+}
+void AgentSettings::SetRefusedInfo(const std::string& digest) {
+  store_.WriteString(OriginalFilePath(), kOriginalSetup, "RefusedInfo", digest);
+}
 
 std::string AgentSettings::TargetDir() const { return Text(false, "Directories", "TargetDir", ""); }
 std::string AgentSettings::SharedDir() const { return Text(false, "Directories", "SharedDir", ""); }

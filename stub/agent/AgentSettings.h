@@ -103,6 +103,14 @@ class AgentSettings {
   void SetReAskSecondsLast(int64_t secondsTime);  // and __ReAskSecondsLast
   void SetVersionOriginal(int32_t version);
   void SetStamp(int32_t stamp);
+  // The names the agent's downloads put into its folder ("|a|b|",
+  // AUSafeDownload.h): only these may be replaced by a later download.
+  std::string DownloadedFiles() const;
+  void SetDownloadedFiles(const std::string& record);
+  // The SHA-256 (hex) of the last information file the publisher checks
+  // refused: the same file is not acted on again.
+  std::string RefusedInfo() const;
+  void SetRefusedInfo(const std::string& digest);
   // ---- .original file, sections Directories, UnInstall, MsgBox, AutoUpdate
   std::string TargetDir() const;
   std::string SharedDir() const;

@@ -221,7 +221,8 @@ bool PerformShot(AUTickState& tick, AUState& state, AgentSettings& settings,
   settings.SetProbeSecondsLast(NowSeconds());
   int code = 0;
   std::string reason;
-  if (GetOkToPerformAU(fetched, code, reason, settings, state, roles.files, roles.network)) {
+  if (GetOkToPerformAU(fetched, code, reason, settings, state, roles.files, roles.network,
+                       roles.updateURL)) {
     TracePidLine(" ==== PerformShot-1 ====");
     performed = true;
     settings.SetReAskSecondsLast(NowSeconds());

@@ -55,7 +55,7 @@ struct FakeHost : TNoUserInterface,
   bool infoFetch = true, updateFetch = true, setupResult = true;
   std::string downloadError, netError;
   bool connected = true;
-  int64_t localSize = 1000;     // every file in a download folder
+  int64_t localSize = 1000;     // every file in a download folder and on the server
   bool running = false;         // the program at the RunningProcess path
   bool closesOnRequest = true;  // it ends when asked
   int noticesIgnored = 0;       // close notices the user dismisses before closing it
@@ -112,9 +112,9 @@ struct FakeHost : TNoUserInterface,
     error = netError;
     return connected;
   }
-  int64_t HttpFileSize(const std::string&) override { return -1; }
+  int64_t HttpFileSize(const std::string&) override { return localSize; }
   void Download(const std::string&, const std::string&, std::string&, const TProgress&,
-                std::string& error) override {
+                std::string& error, uint64_t) override {
     error = "the cycle downloads through its downloads";
   }
   void SetAbort(bool) override {}

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ByteSource.h"
 
@@ -43,6 +44,14 @@ class TFileSystem {
   // text in `error` when that fails.
   virtual bool MakeFolder(const std::string& folder, std::string& error) = 0;
   virtual void RemoveFile(const std::string& path) = 0;
+  // Creates an empty file, failing when anything of that name exists: the
+  // exclusive creation of a private temporary file.
+  virtual bool CreateNew(const std::string& path) = 0;
+  // Renames `from` to `to`, replacing an existing `to`; false when that
+  // fails (`from` then stays where it was).
+  virtual bool MoveReplace(const std::string& from, const std::string& to) = 0;
+  // The names (without folder) of the regular files in `folder`.
+  virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
   // Last-write time as a DOS date-time; 0 when the file cannot be read.
   virtual uint32_t FileDosDate(const std::string& path) = 0;
   // Bytes available on the disk of `path`; -1 when it cannot be queried.
@@ -129,6 +138,13 @@ double DiskFreeBytes(const std::string& path);
 // Creates the folder and every missing folder above it; false with the
 // system's text (LastErrorText) in `error` when one cannot be made.
 bool CreateFolderTree(const std::string& folder, std::string& error);
+// Creates an empty file; false when anything of that name exists already
+// (or it cannot be made).
+bool CreateNewFile(const std::string& path);
+// Renames `from` to `to`, replacing `to` (on the same disk in one step).
+bool MoveFileReplacing(const std::string& from, const std::string& to);
+// The names of the regular files in `folder` (no links' targets followed).
+std::vector<std::string> FolderFileNames(const std::string& folder);
 // Deletes the files matching `mask` (read-only, hidden and system ones too;
 // with `clearAttributes` their attributes are reset first). Single failures
 // are skipped. True when at least one file matched.

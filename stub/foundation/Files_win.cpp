@@ -332,6 +332,32 @@ bool CreateFolderTree(const std::string& folder, std::string& error) {
   return true;
 }
 
+bool CreateNewFile(const std::string& path) {
+  if (path.empty() || HasNul(path)) return false;
+  TScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  return bool(file);
+}
+
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty() || HasNul(from) || HasNul(to)) return false;
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::vector<std::string> FolderFileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (HasNul(folder)) return names;
+  WIN32_FIND_DATAA fd;
+  TScopedFind find(FindFirstFileA((AdjustTrailingBackslash(folder, true) + "*").c_str(), &fd));
+  if (!find) return names;
+  do {
+    if (!(fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      names.push_back(fd.cFileName);
+  } while (FindNextFileA(find.Get(), &fd));
+  return names;
+}
+
 namespace {
 
 class TSystemFiles : public TFileSystem {
@@ -355,6 +381,13 @@ class TSystemFiles : public TFileSystem {
   }
   void RemoveFile(const std::string& path) override {
     if (!path.empty() && !HasNul(path)) DeleteFileA(path.c_str());
+  }
+  bool CreateNew(const std::string& path) override { return CreateNewFile(path); }
+  bool MoveReplace(const std::string& from, const std::string& to) override {
+    return MoveFileReplacing(from, to);
+  }
+  std::vector<std::string> FileNames(const std::string& folder) override {
+    return FolderFileNames(folder);
   }
   uint32_t FileDosDate(const std::string& path) override { return ::FileDosDate(path); }
   double DiskFree(const std::string& path) override { return DiskFreeBytes(path); }

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Files.h"
 
@@ -32,6 +33,10 @@ class TMemoryFileSystem : public TFileSystem {
                  bool append) override;
   bool MakeFolder(const std::string& folder, std::string& error) override;
   void RemoveFile(const std::string& path) override;
+  bool CreateNew(const std::string& path) override;
+  bool MoveReplace(const std::string& from, const std::string& to) override;
+  // The files whose path is `folder` + "\\" + a name without a backslash.
+  std::vector<std::string> FileNames(const std::string& folder) override;
   uint32_t FileDosDate(const std::string& path) override;
   double DiskFree(const std::string& path) override;
   std::string LastErrorText() override;
@@ -85,6 +90,38 @@ inline bool TMemoryFileSystem::MakeFolder(const std::string& folder, std::string
 inline void TMemoryFileSystem::RemoveFile(const std::string& path) {
   files.erase(path);
   dates.erase(path);
+}
+
+inline bool TMemoryFileSystem::CreateNew(const std::string& path) {
+  if (files.count(path)) return false;
+  files[path];
+  return true;
+}
+
+inline bool TMemoryFileSystem::MoveReplace(const std::string& from, const std::string& to) {
+  auto it = files.find(from);
+  if (it == files.end()) return false;
+  if (from == to) return true;
+  files[to] = it->second;
+  files.erase(from);
+  dates.erase(to);
+  auto d = dates.find(from);
+  if (d != dates.end()) {
+    dates[to] = d->second;
+    dates.erase(d);
+  }
+  return true;
+}
+
+inline std::vector<std::string> TMemoryFileSystem::FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::string prefix = folder;
+  if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
+  for (const auto& f : files)
+    if (f.first.compare(0, prefix.size(), prefix) == 0 &&
+        f.first.find('\\', prefix.size()) == std::string::npos && f.first.size() > prefix.size())
+      names.push_back(f.first.substr(prefix.size()));
+  return names;
 }
 
 inline uint32_t TMemoryFileSystem::FileDosDate(const std::string& path) {

@@ -46,8 +46,36 @@ std::string WithHttpScheme(const std::string& url) {
 
 bool IsTempDownloadOf(const std::string& targetName, const std::string& name) {
   const std::string prefix = targetName + ".";
-  return !targetName.empty() && name.size() > prefix.size() &&
-         StartsWith(prefix, name, true);
+  if (targetName.empty() || name.size() <= prefix.size() || name.size() > prefix.size() + 10 ||
+      !StartsWith(prefix, name, true))
+    return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+namespace {
+std::string TooLarge(uint64_t maxBytes) {
+  return "larger than the " + UIntText(maxBytes) + " bytes expected";
+}
+}  // namespace
+
+std::string DownloadSizeRefusal(uint64_t size, uint64_t maxBytes, const std::string& displayName) {
+  if (size == kUnknownSize || size <= maxBytes) return std::string();
+  return displayName + " --- Error downloading file (" + TooLarge(maxBytes) + ")";
+}
+
+bool TCappedSink::Data(const char* data, size_t size) {
+  if (size > max_ - taken_) {
+    overflow_ = true;
+    return false;
+  }
+  taken_ += size;
+  return inner_.Data(data, size);
+}
+
+std::string TCappedSink::FailureReason() {
+  return overflow_ ? TooLarge(max_) : inner_.FailureReason();
 }
 
 TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,

@@ -53,9 +53,20 @@ std::string DownloadDisplayName(const std::string& url);
 // "https://" somewhere (ignoring case).
 std::string WithHttpScheme(const std::string& url);
 // True when `name` (a bare file name) is a temporary download file of the
-// target file named `targetName`: targetName + "." + at least one more
-// character, ignoring case. The target itself never is one.
+// target file named `targetName`: targetName + "." + one to ten decimal
+// digits (the form TempDownloadName makes), ignoring case. Nothing else is
+// one: a target "kolvar" must never take "kolvar.exe" or "kolvar.original"
+// with it, and the target itself never is one.
 bool IsTempDownloadOf(const std::string& targetName, const std::string& name);
+
+// No limit on the size of a download.
+constexpr uint64_t kAnySize = UINT64_MAX;
+// Why a body of `size` bytes (kUnknownSize: not announced) is refused before
+// a byte is read, when at most `maxBytes` may arrive: displayName + " ---
+// Error downloading file (larger than the N bytes expected)"; "" when it may
+// start. A body without a length starts and is held to the limit chunk by
+// chunk (TCappedSink).
+std::string DownloadSizeRefusal(uint64_t size, uint64_t maxBytes, const std::string& displayName);
 
 // Where the bytes of a transfer come from.
 class TDownloadSource {
@@ -81,6 +92,25 @@ class TDownloadSink {
   virtual bool Data(const char* data, size_t size) = 0;
   // Why the last Data call failed ("" when nothing is known).
   virtual std::string FailureReason() { return std::string(); }
+};
+
+// Hands at most `maxBytes` bytes on to `inner`. A chunk that would go beyond
+// is refused whole (nothing of it reaches `inner`), with the reason "larger
+// than the N bytes expected": a server that keeps sending can neither fill
+// the disk nor the memory of a 32-bit process.
+class TCappedSink : public TDownloadSink {
+ public:
+  TCappedSink(TDownloadSink& inner, uint64_t maxBytes) : inner_(inner), max_(maxBytes) {}
+  void Length(uint32_t size) override { inner_.Length(size); }
+  void Name(const std::string& name) override { inner_.Name(name); }
+  bool Data(const char* data, size_t size) override;
+  std::string FailureReason() override;
+
+ private:
+  TDownloadSink& inner_;
+  uint64_t max_;
+  uint64_t taken_ = 0;
+  bool overflow_ = false;
 };
 
 // The outcome of TransferBody.
@@ -117,8 +147,11 @@ class TNetwork {
   virtual int64_t HttpFileSize(const std::string& url) = 0;
   // HTTP_DownloadFile_Incremental without a window: into `targetFile`, or
   // into `content` when `targetFile` is empty; "" in `errorText` on success.
+  // At most `maxBytes` bytes are taken (kAnySize: no limit): a larger
+  // announced size is refused before reading, a body that goes on beyond it
+  // ends the transfer with an error.
   virtual void Download(const std::string& url, const std::string& targetFile, std::string& content,
-                        const TProgress& progress, std::string& errorText) = 0;
+                        const TProgress& progress, std::string& errorText, uint64_t maxBytes) = 0;
   // The download abort flag.
   virtual void SetAbort(bool abort) = 0;
   virtual bool AbortRequested() = 0;
@@ -138,6 +171,7 @@ class TNetwork {
 // empty (content is emptied first then). `window` (when a real handle) is
 // shown first; `progress` gets the transfer's reset, name and steps.
 // `errorText` is "" on success. A target name holding a NUL is refused.
+// At most `maxBytes` bytes are taken (DownloadSizeRefusal, TCappedSink).
 //
 // File mode writes into the temporary file TempDownloadName(target, size,
 // last-modified stamp), after deleting earlier temporary files of the same
@@ -146,7 +180,8 @@ class TNetwork {
 // `targetFile` is left as it was. One trace line records every failure.
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
                                    const std::string& targetFile, std::string& content,
-                                   const TProgress& progress, std::string& errorText);
+                                   const TProgress& progress, std::string& errorText,
+                                   uint64_t maxBytes = kAnySize);
 // The Content-Length of `url`, opened as given (no scheme is added); -1 when
 // it cannot be opened or the header is missing.
 int32_t HTTP_GetFileSize(const std::string& url);

@@ -67,12 +67,17 @@ TEST(DownloadNames, TempNameDisplayNameSchemeAndStaleTemps) {
     const char* name;
     bool temp;
   } temps[] = {
-      {"file.exe.5000", true}, {"FILE.EXE.12", true}, {"file.exe.old", true},
-      {"file.exe", false},     {"file.exe.", false},  {"file.exe5000", false},
-      {"file.ex.5000", false}, {"other.exe.1", false},
+      {"file.exe.5000", true},      {"FILE.EXE.12", true},       {"file.exe.4294967295", true},
+      {"file.exe.old", false},      {"file.exe.5000.bak", false}, {"file.exe.12345678901", false},
+      {"file.exe", false},          {"file.exe.", false},         {"file.exe5000", false},
+      {"file.ex.5000", false},      {"other.exe.1", false},       {"file.exe.-1", false},
   };
   for (const auto& t : temps) EXPECT_EQ(t.temp, IsTempDownloadOf("file.exe", t.name)) << t.name;
   EXPECT_FALSE(IsTempDownloadOf("", ".5000"));
+  // A target named after a program's base name never takes the program's
+  // files with it.
+  for (const char* kept : {"kolvar.exe", "kolvar.original", "kolvar.ini", "KOLVAR.CHM"})
+    EXPECT_FALSE(IsTempDownloadOf("kolvar", kept)) << kept;
 }
 
 // Serves `body` in reads of at most `max` bytes; read number `failAt`
@@ -224,6 +229,57 @@ TEST_F(TransferBodyTest, FailuresEndTheLoopWithTheirText) {
     EXPECT_EQ(c.received, r.received);
     EXPECT_EQ(c.reads, source.reads);
   }
+}
+
+// A limit refuses an announced size beyond it before reading, and ends a
+// body that keeps coming at the chunk that would pass it.
+TEST_F(TransferBodyTest, SizeLimit) {
+  struct Case {
+    const char* what;
+    uint32_t announced;
+    uint64_t limit;
+    const char* refusal;
+  } refusals[] = {
+      {"announced within", 100, 100, ""},
+      {"announced beyond", 101, 100, "f.bin --- Error downloading file (larger than the 100 bytes expected)"},
+      {"not announced", kUnknownSize, 100, ""},
+      {"no limit", 4000000000u, kAnySize, ""},
+  };
+  for (const Case& c : refusals)
+    EXPECT_EQ(c.refusal, DownloadSizeRefusal(c.announced, c.limit, "f.bin")) << c.what;
+
+  struct Flow {
+    const char* what;
+    size_t body;
+    uint32_t announced;
+    uint64_t limit;
+    const char* error;
+    size_t kept;
+  } flows[] = {
+      {"exactly the limit, unsized", 16384, kUnknownSize, 16384, "", 16384},
+      {"endless body, unsized", 1000000, kUnknownSize, 20000,
+       "f.bin --- Error downloading file (larger than the 20000 bytes expected)", 16384},
+      {"sized body within", 500, 500, 65536, "", 500},
+  };
+  for (const Flow& f : flows) {
+    SCOPED_TRACE(f.what);
+    TScriptedSource source(Body(f.body));
+    TRecordingSink inner;
+    TCappedSink sink(inner, f.limit);
+    TTransferResult r = TransferBody(source, sink, f.announced, "f.bin", TProgress(), nullptr);
+    EXPECT_EQ(f.error, r.errorText);
+    EXPECT_EQ(f.kept, inner.data.size());
+    EXPECT_LE(inner.data.size(), f.limit);
+    EXPECT_EQ(f.announced, inner.length);
+    EXPECT_EQ("f.bin", inner.name);
+  }
+  // The inner sink's own failure keeps its reason.
+  TScriptedSource source(Body(100));
+  TRecordingSink inner;
+  inner.failAt = 1;
+  TCappedSink sink(inner, 1000);
+  EXPECT_EQ("f.bin --- Error downloading file (disk full)",
+            TransferBody(source, sink, 100, "f.bin", TProgress(), nullptr).errorText);
 }
 
 TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {

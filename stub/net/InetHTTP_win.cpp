@@ -211,7 +211,8 @@ void DeleteStaleTemps(const std::string& target) {
 }
 
 void Download(HWND window, const std::string& url, const std::string& targetFile,
-              std::string& content, const TProgress& progress, std::string& errorText) {
+              std::string& content, const TProgress& progress, std::string& errorText,
+              uint64_t maxBytes) {
   if (targetFile.find('\0') != std::string::npos) {
     // Every file call would see only the part before the NUL: another file.
     errorText = DownloadDisplayName(url) + " --- Error downloading file (invalid file name)";
@@ -235,6 +236,8 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
     errorText = url + " --- File Not Found !";
     return;
   }
+  errorText = DownloadSizeRefusal(size, maxBytes, DownloadDisplayName(url));
+  if (!errorText.empty()) return;
 
   if (reinterpret_cast<UINT_PTR>(window) > 10) ShowWindow(window, SW_SHOW);
   const bool fileMode = !targetFile.empty();
@@ -245,7 +248,7 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
   TUrlSource source(handle.Get());
   TFileSink fileSink(temp);
   TTextSink textSink(content);
-  TDownloadSink& sink = fileMode ? static_cast<TDownloadSink&>(fileSink) : textSink;
+  TCappedSink sink(fileMode ? static_cast<TDownloadSink&>(fileSink) : textSink, maxBytes);
   errorText = TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks).errorText;
 
   if (fileMode && RegularFileSize(temp) == static_cast<int64_t>(size)) {
@@ -264,9 +267,10 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
 
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
                                    const std::string& targetFile, std::string& content,
-                                   const TProgress& progress, std::string& errorText) {
+                                   const TProgress& progress, std::string& errorText,
+                                   uint64_t maxBytes) {
   errorText.clear();
-  Download(window, url, targetFile, content, progress, errorText);
+  Download(window, url, targetFile, content, progress, errorText, maxBytes);
   if (!errorText.empty()) TracePidLine(" HTTP_DownloadFile_Incremental: " + errorText);
 }
 
@@ -324,8 +328,9 @@ class TSystemNetwork : public TNetwork {
   }
   int64_t HttpFileSize(const std::string& url) override { return HTTP_GetFileSize(url); }
   void Download(const std::string& url, const std::string& targetFile, std::string& content,
-                const TProgress& progress, std::string& errorText) override {
-    HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, errorText);
+                const TProgress& progress, std::string& errorText, uint64_t maxBytes) override {
+    HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, errorText,
+                                  maxBytes);
   }
   void SetAbort(bool abort) override { HTTP_SetAbort(abort); }
   bool AbortRequested() override { return HTTP_AbortRequested(); }

@@ -1,6 +1,7 @@
 // The HTTP client against real servers on 127.0.0.1: nginx (files with
 // Content-Length and Last-Modified, a body without Content-Length, its own
-// 404 page) and a tiny server that breaks its answer off (http-fixture).
+// 404 page), a tiny server that breaks its answer off and one that never
+// stops sending (http-fixture).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,11 +26,14 @@ std::string ServerDir() {
   return dir ? "Z:" + ReplaceChar(dir, '/', '\\') : std::string();
 }
 
-std::string g_nginx, g_broken;
+std::string g_nginx, g_broken, g_endless;
 
 std::string Url(const std::string& path) { return "http://127.0.0.1:" + g_nginx + path; }
 std::string BrokenUrl(const std::string& path) {
   return "http://127.0.0.1:" + g_broken + path;
+}
+std::string EndlessUrl(const std::string& path) {
+  return "http://127.0.0.1:" + g_endless + path;
 }
 
 std::string ReadAll(const std::string& path) { return ReadFilePart(path, 0, 0); }
@@ -74,11 +78,12 @@ void TraceRecorder(const char* text, size_t length) { g_trace.append(text, lengt
 class InetHTTPTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string ports = ReadAll(ServerDir() + "\\ports");
-    const size_t blank = ports.find(' ');
-    ASSERT_NE(std::string::npos, blank) << "no ports file in " << ServerDir();
+    const std::string ports = Trim(ReadAll(ServerDir() + "\\ports"));
+    const size_t blank = ports.find(' '), last = ports.rfind(' ');
+    ASSERT_NE(blank, last) << "no ports file with three ports in " << ServerDir();
     g_nginx = ports.substr(0, blank);
-    g_broken = Trim(ports.substr(blank + 1));
+    g_broken = ports.substr(blank + 1, last - blank - 1);
+    g_endless = ports.substr(last + 1);
   }
   void SetUp() override {
     dir_ = TempDir(false) + "\\kv_net_" + std::to_string(GetCurrentProcessId());
@@ -104,11 +109,12 @@ TEST_F(InetHTTPTest, FileDownloadReplacesTargetAndClearsStaleTemporaryFiles) {
   const std::string target = Path("small.txt");
   ASSERT_TRUE(WriteFileData(target, "old", 0, false));
   ASSERT_TRUE(WriteFileData(target + ".5000", "stale", 0, false));
-  ASSERT_TRUE(WriteFileData(target + ".hidden", "stale", 0, false));
-  ASSERT_TRUE(WriteFileData(target + ".ro", "kept", 0, false));
+  ASSERT_TRUE(WriteFileData(target + ".6000", "stale", 0, false));
+  ASSERT_TRUE(WriteFileData(target + ".7000", "kept", 0, false));
+  ASSERT_TRUE(WriteFileData(target + ".ini", "not a temporary file", 0, false));
   ASSERT_TRUE(WriteFileData(Path("small.txx.1"), "other", 0, false));
-  SetFileAttributesA((target + ".hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  SetFileAttributesA((target + ".ro").c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA((target + ".6000").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesA((target + ".7000").c_str(), FILE_ATTRIBUTE_READONLY);
 
   std::string content = "untouched", error = "x";
   {
@@ -120,8 +126,9 @@ TEST_F(InetHTTPTest, FileDownloadReplacesTargetAndClearsStaleTemporaryFiles) {
   EXPECT_EQ("hello", ReadAll(target));
   EXPECT_EQ("untouched", content);
   EXPECT_FALSE(Exists(target + ".5000"));
-  EXPECT_FALSE(Exists(target + ".hidden"));
-  EXPECT_TRUE(Exists(target + ".ro"));
+  EXPECT_FALSE(Exists(target + ".6000"));
+  EXPECT_TRUE(Exists(target + ".7000"));
+  EXPECT_EQ("not a temporary file", ReadAll(target + ".ini"));
   EXPECT_TRUE(Exists(Path("small.txx.1")));
   EXPECT_FALSE(Exists(TempDownloadName(target, 5, kFixtureStamp)));  // renamed
   // Chunk size 1: the start at 1 of 6, five steps, the end display.
@@ -129,7 +136,45 @@ TEST_F(InetHTTPTest, FileDownloadReplacesTargetAndClearsStaleTemporaryFiles) {
                                              "1:0:0:0", "1:0:0:0", "0:0:0:1"};
   EXPECT_EQ(expected, g_progress);
   EXPECT_EQ("", g_trace);
-  SetFileAttributesA((target + ".ro").c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA((target + ".7000").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A target named after a program's base name: the program's files beside
+// it are not temporary files of the download.
+TEST_F(InetHTTPTest, TargetNamedLikeAProgramLeavesItsFilesAlone) {
+  const std::string target = Path("kolvar");
+  for (const char* name : {"kolvar.exe", "kolvar.original", "kolvar.ini"})
+    ASSERT_TRUE(WriteFileData(Path(name), name, 0, false));
+  std::string content, error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, TProgress(), error);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", ReadAll(target));
+  for (const char* name : {"kolvar.exe", "kolvar.original", "kolvar.ini"})
+    EXPECT_EQ(name, ReadAll(Path(name))) << name;
+}
+
+// A size limit: an announced size beyond it is refused before anything is
+// written; a server that never stops is cut off at the limit, in both modes.
+TEST_F(InetHTTPTest, SizeLimitRefusesLargeAndEndlessBodies) {
+  const std::string target = Path("setup.exe");
+  std::string content = "x", error;
+  HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, TProgress(), error,
+                                1000);
+  EXPECT_EQ("big.bin --- Error downloading file (larger than the 1000 bytes expected)", error);
+  EXPECT_FALSE(Exists(target));
+  EXPECT_FALSE(Exists(TempDownloadName(target, 1000000, kFixtureStamp)));
+
+  HTTP_DownloadFile_Incremental(nullptr, EndlessUrl("/setup.exe"), target, content, TProgress(),
+                                error, 100000);
+  EXPECT_EQ("setup.exe --- Error downloading file (larger than the 100000 bytes expected)", error);
+  EXPECT_FALSE(Exists(target));
+  const std::string temp = TempDownloadName(target, kUnknownSize, 0);
+  EXPECT_LE(RegularFileSize(temp), 100000);
+
+  HTTP_DownloadFile_Incremental(nullptr, EndlessUrl("/kolvar.info"), "", content, TProgress(),
+                                error, 65536);
+  EXPECT_EQ("kolvar.info --- Error downloading file (larger than the 65536 bytes expected)", error);
+  EXPECT_EQ(65536u, content.size());
 }
 
 TEST_F(InetHTTPTest, LargeFileArrivesWholeInChunks) {

@@ -124,7 +124,8 @@ bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string&
   bool downloaded = false;
   if (error.empty()) {
     std::string content;
-    run.network.Download(url, setupFile, content, run.ui.DownloadProgress(!hidden), error);
+    run.network.Download(url, setupFile, content, run.ui.DownloadProgress(!hidden), error,
+                         kAnySize);
     downloaded = error.empty();
   }
   run.ui.Wait(300);

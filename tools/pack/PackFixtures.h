@@ -55,14 +55,18 @@ inline std::string Noise(size_t n, uint32_t seed) {
 }
 
 // A one-file package whose settings list carries `token` and names
-// `infoFile`: the setups and own packages of the agent's tests. Empty when
-// the builder refuses.
-inline std::string PackageWithToken(const std::string& token, const std::string& infoFile) {
+// `infoFile` (and `updateURL`, `agentFile`): the setups and own packages of
+// the agent's tests. Empty when the builder refuses.
+inline std::string PackageWithToken(const std::string& token, const std::string& infoFile,
+                                    const std::string& updateURL = std::string(),
+                                    const std::string& agentFile = std::string()) {
   Sources()["a.txt"] = "payload";
   TManifest m;
   m.FileDate = "2026-12-16 10:00:00";
   m.PackageToken = token;
   m.InfoFile = infoFile;
+  m.UpdateURL = updateURL;
+  m.AgentFile = agentFile;
   m.Files.push_back({"a.txt", "a.txt", false, "", "", "test"});
   std::vector<TPart> parts;
   TBuildReport report;
