@@ -1,6 +1,7 @@
 #include "Signature.h"
 
 #include "GFileInfo.h"
+#include "UserInterface.h"
 #include "Utils.h"
 #include "ZSub.h"
 
@@ -259,4 +260,55 @@ TTrustResult CheckSignedInformation(TSignatureCrypto& crypto, const std::string&
   if (!r.Ok()) return r;
   info = ParseSignedInformation(data);
   return CheckVersionGoesUp(info.VersionNew, versionOriginal);
+}
+
+// ------------------------------------------------------------ parts of a set
+namespace {
+
+// Lets the windows breathe between the pieces a hash reads: a part may be
+// the size of a CD.
+class TPumpingSource : public TByteSource {
+ public:
+  TPumpingSource(const TByteSource& inner, TUserInterface* ui) : inner_(inner), ui_(ui) {}
+  uint64_t Size() const override { return inner_.Size(); }
+  size_t ReadAt(uint64_t offset, void* buf, size_t n) const override {
+    if (ui_) ui_->Pump();
+    return inner_.ReadAt(offset, buf, n);
+  }
+
+ private:
+  const TByteSource& inner_;
+  TUserInterface* ui_;
+};
+
+}  // namespace
+
+TPartDigestCheck::TPartDigestCheck(TSignatureCrypto& crypto, const TGFileInfo& firstPart,
+                                   TUserInterface* ui)
+    : crypto_(crypto), ui_(ui) {
+  listed_ = !TrimBlanks(SUB::Item(firstPart.SettingsList(), kPartDigestsItem)).empty();
+  damaged_ = listed_ && !PartDigests(firstPart, digests_);
+}
+
+bool TPartDigestCheck::PartAccepted(int number, const TByteSource& part, std::string& reason) {
+  if (!listed_) return true;
+  if (damaged_) {
+    reason = "the first part's list of part digests is damaged";
+    return false;
+  }
+  if (number < 2 || size_t(number - 2) >= digests_.size()) {
+    reason = "the first part lists " + UIntText(digests_.size() + 1) + " parts";
+    return false;
+  }
+  TDigest digest;
+  std::string error;
+  if (!crypto_.Sha256(TPumpingSource(part, ui_), digest, error)) {
+    reason = "the part could not be checked: " + error;
+    return false;
+  }
+  if (digest != digests_[size_t(number - 2)]) {
+    reason = "its SHA-256 differs from the first part's";
+    return false;
+  }
+  return true;
 }

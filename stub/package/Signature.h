@@ -32,8 +32,10 @@
 #include <vector>
 
 #include "PackFormat.h"
+#include "UnPack.h"
 
 class TGFileInfo;
+class TUserInterface;
 
 constexpr size_t kDigestSize = 32;
 constexpr size_t kPublicKeySize = 64;  // X then Y
@@ -171,6 +173,26 @@ TTrustResult CheckFileAgainstEntry(TSignatureCrypto& crypto, const TSignedFileEn
 TTrustResult CheckSignedInformation(TSignatureCrypto& crypto, const std::string& publisherKeyText,
                                     const std::string& data, const std::string* signatureText,
                                     int32_t versionOriginal, TSignedInformation& info);
+
+// The later parts of a multi-part set against the digests its first part
+// carries (settings list item 6). A first part without the item (a set made
+// before digests existed) leaves the parts to their checksums; one with the
+// item accepts a part only when its SHA-256 is the one listed for its
+// number, and no part beyond the list. Hashing lets `ui` (when given) keep
+// the windows alive between pieces.
+class TPartDigestCheck : public TPartCheck {
+ public:
+  TPartDigestCheck(TSignatureCrypto& crypto, const TGFileInfo& firstPart,
+                   TUserInterface* ui = nullptr);
+  bool PartAccepted(int number, const TByteSource& part, std::string& reason) override;
+
+ private:
+  TSignatureCrypto& crypto_;
+  TUserInterface* ui_;
+  bool listed_ = false;   // the first part carries the item
+  bool damaged_ = false;  // ... but it is not a list of digests
+  std::vector<TDigest> digests_;
+};
 
 #ifdef _WIN32
 // The system's CNG: bcrypt.dll loaded by its full system path for each use

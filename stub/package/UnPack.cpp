@@ -112,6 +112,12 @@ TExtractResult TExtraction::Run() {
 }
 
 bool TExtraction::ExtractPart(const TByteSource& part) {
+  std::string refused;
+  if (part_ > 1 && rq_.PartCheck && !rq_.PartCheck->PartAccepted(part_, part, refused)) {
+    TraceTextLine("Refused part " + partPath_ + ": " + refused);
+    result_.ChecksPassed = false;
+    return false;
+  }
   trailer_ = TTrailer();
   ReadTrailer(part, trailer_);
   uint64_t pos = trailer_.FirstRecordOffset;

@@ -11,8 +11,23 @@
 #include <cstdint>
 #include <string>
 
+class TByteSource;
 class TFileSystem;
 class TUserInterface;
+
+// A check of each later part of a multi-part set before its records are
+// read: its digest against what the first part lists (TPartDigestCheck,
+// Signature.h). A part it refuses stops the extraction like a damaged one,
+// so a part planted beside the set can neither add files nor choose the
+// engine.
+class TPartCheck {
+ public:
+  // False refuses part `number` (2, 3, ...) with the reason in `reason`.
+  virtual bool PartAccepted(int number, const TByteSource& part, std::string& reason) = 0;
+
+ protected:
+  ~TPartCheck() = default;
+};
 
 struct TExtractRequest {
   std::string PackagePath;
@@ -26,6 +41,8 @@ struct TExtractRequest {
   std::string Buttons;
   std::string PromptCaption;
   std::string PromptText;
+  // Checks the later parts; null: their checksums alone decide.
+  TPartCheck* PartCheck = nullptr;
 };
 
 struct TExtractResult {

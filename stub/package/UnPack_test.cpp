@@ -9,10 +9,13 @@
 #include <map>
 #include <vector>
 
+#include "GFileInfo.h"
 #include "MemoryFiles.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "PackFormat.h"
+#include "PackSigning.h"
+#include "Signature.h"
 #include "UserInterface.h"
 #include "ZDebug.h"
 
@@ -342,6 +345,112 @@ TEST_F(UnPackTest, MissingPartAskedUntilItArrivesOrCancel) {
   r = ExtractPackage(Request(first), cancel, cancel);
   EXPECT_EQ(cancel.prompts.size(), 1u);
   EXPECT_EQ(r.EngineEntry, "");
+}
+
+// The first part lists the SHA-256 of every later part: a part of another
+// build with a valid checksum of its own is refused like a damaged part, so
+// it can neither add files nor choose the engine.
+TEST_F(UnPackTest, SwappedPartIsRefusedByItsDigest) {
+  std::string first = Write(ThreeParts());
+  std::vector<std::string> set = written;
+  ASSERT_GE(set.size(), 3u);
+  // The same set built again from other content: the same part names.
+  TManifest other = ThreeParts();
+  g_sources["kolvar.exe"] = Noise(10000, 2);
+  g_sources["Engine.exe"] = std::string(5000, 'X');
+  std::vector<TPart> parts;
+  TBuildReport report;
+  std::string error;
+  ASSERT_TRUE(BuildPackage(other, FakeStub(), parts, report, error, LoadFromMap)) << error;
+  ASSERT_EQ(parts.size(), set.size());
+
+  struct {
+    const char* name;
+    size_t swapped;  // index into the set; 0: none
+    bool checked;
+    bool passes;
+  } cases[] = {
+      {"own parts, checked", 0, true, true},
+      {"swapped second part", 1, true, false},
+      {"swapped last part", 2, true, false},
+      {"swapped part, no check asked for", 1, false, true},
+  };
+  const std::string secondBytes = [&] {
+    std::string b;
+    ReadWholeFile(set[1], b);
+    return b;
+  }();
+  std::string lastBytes;
+  ASSERT_TRUE(ReadWholeFile(set[2], lastBytes));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(set[1], std::ios::binary) << (c.swapped == 1 ? parts[1].Bytes : secondBytes);
+    std::ofstream(set[2], std::ios::binary) << (c.swapped == 2 ? parts[2].Bytes : lastBytes);
+    g_trace.clear();
+    FakeHost host;
+    TGFileInfo firstPart(first);
+    TPartDigestCheck check(PackCrypto(), firstPart, &host);
+    TExtractRequest rq = Request(first);
+    if (c.checked) rq.PartCheck = &check;
+    TExtractResult r = ExtractPackage(rq, host, host);
+    EXPECT_EQ(r.ChecksPassed, c.passes);
+    EXPECT_EQ(r.EngineEntry.empty(), !c.passes);
+    bool refusedLine = false;
+    for (const std::string& line : TraceLines())
+      if (line == "Refused part " + set[c.swapped] + ": its SHA-256 differs from the first part's")
+        refusedLine = true;
+    EXPECT_EQ(refusedLine, c.swapped != 0 && c.checked);
+  }
+}
+
+// The check itself: no list (a set made before digests) accepts; a list
+// accepts only the listed part at its number and nothing beyond it; a
+// damaged list accepts nothing.
+TEST_F(UnPackTest, PartDigestCheckRules) {
+  const std::string a = "part two", b = "part three";
+  TDigest da, db;
+  std::string error;
+  ASSERT_TRUE(PackCrypto().Sha256(TMemorySource(a), da, error));
+  ASSERT_TRUE(PackCrypto().Sha256(TMemorySource(b), db, error));
+  // A first part holding just its two header texts; settings item 6 as given.
+  auto firstPart = [](const std::string& item6) {
+    std::string bytes;
+    AppendRecord(bytes, "\x02\x01English\x01\x02", true);
+    AppendRecord(bytes, "|http://up|app.info|agent.exe|tok|0||" + item6 + "|", true);
+    TTrailer t;
+    t.HeaderCount = 2;
+    t.Magic = kPackageMagic;
+    t.Checksum = 1234;
+    t.TrailerLength = kTrailerSize;
+    uint8_t trailer[kTrailerSize];
+    EncodeTrailer(t, trailer);
+    bytes.append(reinterpret_cast<const char*>(trailer), kTrailerSize);
+    return bytes;
+  };
+  struct {
+    const char* name;
+    std::string item6;
+    int number;
+    const std::string* bytes;
+    bool accepted;
+  } cases[] = {
+      {"no list", "", 2, &b, true},
+      {"listed, right", PartDigestsText({da, db}), 2, &a, true},
+      {"listed, third right", PartDigestsText({da, db}), 3, &b, true},
+      {"listed, parts exchanged", PartDigestsText({da, db}), 2, &b, false},
+      {"beyond the list", PartDigestsText({da, db}), 4, &b, false},
+      {"damaged list", "not-a-digest", 2, &a, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = firstPart(c.item6);
+    TGFileInfo first{TMemorySource(bytes)};
+    ASSERT_TRUE(first.Valid());
+    TPartDigestCheck check(PackCrypto(), first);
+    std::string reason;
+    EXPECT_EQ(check.PartAccepted(c.number, TMemorySource(*c.bytes), reason), c.accepted);
+    EXPECT_EQ(reason.empty(), c.accepted) << reason;
+  }
 }
 
 TEST_F(UnPackTest, AgentCopyForExePaths) {
