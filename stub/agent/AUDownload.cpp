@@ -7,6 +7,7 @@
 #include "GFileInfo.h"
 #include "InetHTTP.h"
 #include "PrivateFiles.h"
+#include "Signature.h"
 #include "TestMode.h"
 #include "UserInterface.h"
 #include "Utils.h"
@@ -81,6 +82,69 @@ std::string MakePrivateTarget(TFileSystem& files, const std::string& folder,
   return path;
 }
 
+// One log line and one trace line for a file the publisher checks refused.
+void LogRefusal(const std::string& name, const TTrustResult& trust) {
+  LogLine("ERROR: Refused " + name + ": " + trust.Text());
+  TracePidLine(" DownloadFileAU: refused " + name + ": " + trust.Text());
+}
+
+// The SHA-256 of `bytes` as hex digits; "" when it cannot be made.
+std::string DigestText(TSignatureCrypto* crypto, const std::string& bytes) {
+  TDigest digest;
+  std::string ignored;
+  if (!crypto || !crypto->Sha256(TMemorySource(bytes), digest, ignored)) return std::string();
+  return HexText(digest);
+}
+
+// The signature file of an information file, from where the file came;
+// false when there is none (an error page counts as none).
+bool FetchSignatureFile(const std::string& source, bool fromFolder, TFileSystem& files,
+                        TNetwork& network, std::string& text) {
+  const std::string path = source + kSignatureFileSuffix;
+  text.clear();
+  if (fromFolder) {
+    const int64_t size = files.FileSize(path);
+    if (size < 0 || uint64_t(size) > kMaxSignatureFileSize) return false;
+    text = files.ReadFile(path, 0, 0);
+    return true;
+  }
+  std::string error;
+  network.Download(path, std::string(), text, TProgress(), error, kMaxSignatureFileSize);
+  return error.empty() && !text.empty() && !IsErrorPage(files, std::string(), text);
+}
+
+// The publisher's checks of an information file: its signature, and that
+// the agent did not refuse the files of these very bytes before.
+TTrustResult CheckInformation(const std::string& keyText, const std::string& content,
+                              const std::string& source, bool fromFolder,
+                              const AgentSettings& settings, TDownloadRoles& roles) {
+  if (!roles.crypto) return TTrustResult{TTrustCheck::CheckFailed, "no crypto library"};
+  std::string signature;
+  const bool signedFile =
+      FetchSignatureFile(source, fromFolder, roles.files, roles.network, signature);
+  TTrustResult trust =
+      CheckSignature(*roles.crypto, keyText, content, signedFile ? &signature : nullptr);
+  if (trust.Ok() && !settings.RefusedInfo().empty() &&
+      DigestText(roles.crypto, content) == settings.RefusedInfo())
+    trust = TTrustResult{TTrustCheck::CheckFailed,
+                         "the files it names were refused before; waiting for a new one"};
+  return trust;
+}
+
+// A fetched setup or inform file against the size and SHA-256 the
+// information file (already verified at its download) names for it.
+TTrustResult CheckAgainstInformation(int kind, const std::string& info, const std::string& target,
+                                     TDownloadRoles& roles) {
+  if (!roles.crypto) return TTrustResult{TTrustCheck::CheckFailed, "no crypto library"};
+  const TSignedInformation signedInfo = ParseSignedInformation(info);
+  const TSignedFileEntry& entry = kind == kAUKindUpdate ? signedInfo.Update : signedInfo.Inform;
+  std::unique_ptr<TByteSource> file = roles.files.OpenRead(target);
+  if (!file) return TTrustResult{TTrustCheck::CheckFailed, "the file cannot be read"};
+  TTrustResult trust = CheckFileAgainstEntry(*roles.crypto, entry, *file);
+  if (trust.Detail == entry.Name) trust.Detail.clear();  // the log line names the file already
+  return trust;
+}
+
 }  // namespace
 
 bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
@@ -133,7 +197,9 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
 
   const uint64_t limit = AUDownloadLimit(kind, settings);
   std::string ignored;
+  bool fromFolder = false;
   if (use == TSourceUse::FolderThenWeb && files.FileExists(source)) {
+    fromFolder = true;
     // Read whole into memory: a file beyond the limit is not read at all.
     errorText = DownloadSizeRefusal(uint64_t(Max64(0, files.FileSize(source))), limit, name);
     if (errorText.empty()) content = files.ReadFile(source, 0, 0);
@@ -168,10 +234,22 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   if (showWindow) ui.ShowMainWindow(false);
   LogLine("Download END:   " + source);
 
+  const std::string keyText = PublisherKeyText(roles.own);
   if (kind == kAUKindInfo) {
     if (errorText.empty() && !content.empty() && IsErrorPage(files, std::string(), content))
       errorText = ErrorPageText(source);
     result = errorText.empty() && !content.empty();
+    if (result && !keyText.empty()) {
+      const TTrustResult trust = CheckInformation(keyText, content, source, fromFolder, settings, roles);
+      if (!trust.Ok()) {
+        // Nothing unverified is kept for the decision, the setup run or the
+        // installed program to read.
+        LogRefusal(name, trust);
+        errorText = name + " --- " + trust.Text();
+        content.clear();
+        result = false;
+      }
+    }
     files.WriteFile(folder + name, content, 0, false);
     if (!errorText.empty() && errorText[0] == '3') errorText.clear();
     return result;
@@ -188,21 +266,38 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
       LogLine("ERROR: " + message);
       ui.ErrorBox(kBoxWithHeader, message, settings.ErrorCaption(), int(settings.CharSet()),
                   settings.BtnText());
-    } else if (!files.MoveReplace(target, folder + name)) {
+    } else if (!keyText.empty()) {
+      const std::string info = files.ReadFile(settings.InfoFilePath(), 0, 0);
+      const TTrustResult trust = CheckAgainstInformation(kind, info, target, roles);
+      if (!trust.Ok()) {
+        result = false;
+        LogRefusal(name, trust);
+        // Not offered again until the publisher puts out another information
+        // file: the same one would only fetch the same refused file.
+        settings.SetRefusedInfo(DigestText(roles.crypto, info));
+        ui.ErrorBox(kBoxWithHeader, name + ": " + trust.Text(), settings.ErrorCaption(),
+                    int(settings.CharSet()), settings.BtnText());
+      }
+    }
+    if (result && !files.MoveReplace(target, folder + name)) {
       result = false;
       errorText = name + " --- Error writing file";
       LogLine("ERROR: " + errorText);
-    } else {
+    } else if (result) {
       target.clear();
       settings.SetDownloadedFiles(RecordDownload(settings.DownloadedFiles(), name));
     }
-  } else if (source.size() > 2 && confirm) {
-    std::string notice =
-        AUFailureNotice(source, roles.network.AbortRequested(), settings.MessageText(3),
-                        settings.MessageText(4), settings.MessageText(5));
-    LogLine("ATTENTION: " + notice);
-    ui.AttentionBox(kBoxWithHeader, notice, settings.AttentionCaption(), int(settings.CharSet()),
-                    settings.BtnText());
+  } else {
+    // Why nothing arrived: a size limit, a transfer failure, a missing file.
+    LogLine("ERROR: " + errorText);
+    if (source.size() > 2 && confirm) {
+      std::string notice =
+          AUFailureNotice(source, roles.network.AbortRequested(), settings.MessageText(3),
+                          settings.MessageText(4), settings.MessageText(5));
+      LogLine("ATTENTION: " + notice);
+      ui.AttentionBox(kBoxWithHeader, notice, settings.AttentionCaption(),
+                      int(settings.CharSet()), settings.BtnText());
+    }
   }
   // A file that failed a check goes from its private place; nothing that
   // was there before is touched.

@@ -22,6 +22,7 @@
 class TFileSystem;
 class TGFileInfo;
 class TNetwork;
+class TSignatureCrypto;
 class TUserInterface;
 
 // The three files of the agent.
@@ -65,6 +66,10 @@ struct TDownloadRoles {
   const TGFileInfo& own;  // the agent's own package: the token a file must carry
   std::string folder;     // the agent's folder, with its trailing backslash
   int manualCheck;        // AUState::ManualCheck: 1 while a user's own check is served
+  // Hashes and verifies for the publisher checks (Signature.h); null: every
+  // publisher check fails, so an agent whose package carries a key takes
+  // nothing.
+  TSignatureCrypto* crypto = nullptr;
 };
 
 // Fetches `fileName`'s name part from `baseLocation` (TestModeURL in test
@@ -83,5 +88,19 @@ struct TDownloadRoles {
 // AUDownloadLimit bytes are taken. `errorText` is "" on success, the
 // client's text or the error-page text on failure (kind 1: emptied when it
 // begins with "3").
+//
+// When the agent's own package carries a publisher key, the publisher's
+// checks come on top (see docs/updates-security.md):
+//   - kind 1: the signature file <name>.sig, fetched from beside it, must
+//     hold the publisher's signature of the bytes; an information file the
+//     agent refused the files of before (RefusedInfo) is not taken again.
+//     A refused one is written as an empty file (never unverified bytes),
+//     and the result is false with "<name> --- <which check failed>";
+//   - kinds 2 and 3: the size and SHA-256 must be those the (signed)
+//     information file names; a refused file goes like one with a foreign
+//     token, and the information file is marked so its release is not
+//     offered again.
+// Each refusal writes one log line ("ERROR: Refused <name>: ...") and one
+// trace line.
 bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
                     std::string& errorText, AgentSettings& settings, TDownloadRoles& roles);

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -18,6 +23,8 @@
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "PackFormat.h"
+#include "PackOpenSsl.h"
+#include "Signature.h"
 #include "UserInterface.h"
 
 namespace {
@@ -665,6 +672,179 @@ TEST_F(AUDownloadTest, FolderSourcesFollowTheAgentsOwnLocation) {
       EXPECT_EQ(error, std::string(c.base) + "\\setup.exe --- Refused location");
       EXPECT_TRUE(LogCapture::Logged(std::string("ERROR: Refused location: ") + c.base +
                                      " (a folder the agent's own update location does not allow)"));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- publisher
+// An agent whose package carries the publisher's key: the information file
+// must be signed, and a setup or inform file must have the size and SHA-256
+// the signed information file names.
+struct TPublisher {
+  TSigningKey key, other;
+  std::string keyedOwn;  // the agent's own package, with the public key
+  TPublisher() {
+    std::string error;
+    EXPECT_TRUE(key.Generate(error)) << error;
+    EXPECT_TRUE(other.Generate(error)) << error;
+    const std::string dir = ::testing::TempDir() + "kv_autrust_" + std::to_string(::getpid());
+    std::remove((dir + ".key").c_str());
+    std::remove((dir + ".pub").c_str());
+    EXPECT_TRUE(key.Save(dir + ".key", dir + ".pub", TPassphrase{TPassphrase::None, ""}, error))
+        << error;
+    std::ifstream pem(dir + ".pub");
+    packfix::Sources()["publisher.pub"] =
+        std::string(std::istreambuf_iterator<char>(pem), std::istreambuf_iterator<char>());
+    std::remove((dir + ".key").c_str());
+    std::remove((dir + ".pub").c_str());
+    packfix::Sources()["a.txt"] = "payload";
+    TManifest m;
+    m.FileDate = "2026-12-16 10:00:00";
+    m.PackageToken = kGoodToken;
+    m.InfoFile = kInfo;
+    m.UpdateURL = "http://up.test/info";
+    m.AgentFile = kAgent;
+    m.PublicKey = "publisher.pub";
+    m.Files.push_back({"a.txt", "a.txt", false, "", "", "test"});
+    std::vector<TPart> parts;
+    TBuildReport report;
+    EXPECT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error, packfix::LoadFromMap))
+        << error;
+    if (!parts.empty()) keyedOwn = parts[0].Bytes;
+  }
+  std::string Signature(const std::string& data, bool byOther = false) const {
+    TSignatureValue sig;
+    std::string error;
+    EXPECT_TRUE((byOther ? other : key).Sign(data, sig, error)) << error;
+    return SignatureFileText(sig);
+  }
+};
+
+const TPublisher& Publisher() {
+  static const TPublisher publisher;
+  return publisher;
+}
+
+std::string Sha256Text(const std::string& bytes) {
+  TDigest d;
+  std::string error;
+  EXPECT_TRUE(PackCrypto().Sha256(TMemorySource(bytes), d, error)) << error;
+  return HexText(d);
+}
+
+// An information file naming `setup` (its size and, when `withDigest`, its
+// SHA-256) as setup.exe.
+std::string SignedInfoText(const std::string& setup, int version, bool withDigest = true) {
+  std::string text = "[NewSetup]\r\nVersionNew=" + std::to_string(version) +
+                     "\r\nDownloadURL_UPDATE=http://up.test/rel\r\nNameOfUpdateFile=setup.exe\r\n"
+                     "SizeOfUpdateFile=" + std::to_string(setup.size()) + "\r\n";
+  if (withDigest) text += "SHA256OfUpdateFile=" + Sha256Text(setup) + "\r\n";
+  return text;
+}
+
+class AUTrustTest : public AUDownloadTest {
+ protected:
+  AUTrustTest() : keyed(TMemorySource(Publisher().keyedOwn)) {
+    own = &keyed;
+    roleCrypto = &PackCrypto();
+  }
+  bool DownloadSigned(const std::string& base, const std::string& name, int kind) {
+    TDownloadRoles roles = Roles();
+    roles.crypto = roleCrypto;
+    return DownloadFileAU(base, name, kind, error, settings, roles);
+  }
+  TGFileInfo keyed;
+  TSignatureCrypto* roleCrypto;
+};
+
+TEST_F(AUTrustTest, InformationFileSignature) {
+  ASSERT_FALSE(PublisherKeyText(keyed).empty());
+  const std::string info = SignedInfoText(SetupWithToken(kGoodToken), 5);
+  const std::string sig = Publisher().Signature(info);
+  std::string badSig = sig;
+  badSig[10] = badSig[10] == '0' ? '1' : '0';
+  const std::string otherSig = Publisher().Signature(info, true);
+  struct {
+    const char* what;
+    std::string body;
+    const char* sig;  // nullptr: none on the server
+    bool refusedBefore;
+    bool withCrypto;
+    const char* check;  // "" taken
+  } cases[] = {
+      {"good", info, sig.c_str(), false, true, ""},
+      {"tampered content", info + "RequestConfirmationBeforeDownload=0\r\n", sig.c_str(), false,
+       true, "the signature does not match the publisher key"},
+      {"tampered signature", info, badSig.c_str(), false, true,
+       "the signature does not match the publisher key"},
+      {"signed with another key", info, otherSig.c_str(), false, true,
+       "the signature does not match the publisher key"},
+      {"unsigned", info, nullptr, false, true, "not signed: no signature file"},
+      {"a web page for a signature", info, kPage404, false, true, "not signed: no signature file"},
+      {"refused before", info, sig.c_str(), true, true,
+       "the file could not be checked: the files it names were refused before; waiting for a new one"},
+      {"no crypto library", info, sig.c_str(), false, false,
+       "the file could not be checked: no crypto library"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake = FakeWorld();
+    LogCapture::lines.clear();
+    settings.SetRefusedInfo(c.refusedBefore ? Sha256Text(info) : "");
+    roleCrypto = c.withCrypto ? &PackCrypto() : nullptr;
+    fake.web["http://up.test/kv/kolvar.info.ini"] = c.body;
+    if (c.sig) fake.web["http://up.test/kv/kolvar.info.ini.sig"] = c.sig;
+    const bool taken = c.check[0] == 0;
+    EXPECT_EQ(DownloadSigned("http://up.test/kv", Info(), kAUKindInfo), taken);
+    EXPECT_EQ(fake.Text(Info()), taken ? c.body : "") << "unverified bytes kept";
+    if (taken) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(error, std::string(kInfo) + " --- " + c.check);
+      EXPECT_TRUE(LogCapture::Logged(std::string("ERROR: Refused ") + kInfo + ": " + c.check));
+    }
+  }
+}
+
+// A setup is taken only with the size and SHA-256 of the signed information
+// file; one that fails leaves the setup already there alone, and marks the
+// information file so its release is not offered again.
+TEST_F(AUTrustTest, SetupAgainstTheSignedInformation) {
+  const std::string good = SetupWithToken(kGoodToken);
+  std::string swapped = good;  // the same token and size, other bytes
+  swapped[100] = char(swapped[100] ^ 0x55);
+  const std::string target = std::string(kFolder) + "setup.exe";
+  struct {
+    const char* what;
+    const std::string* served;
+    bool withDigest;
+    const char* check;  // "" taken
+  } cases[] = {
+      {"the signed setup", &good, true, ""},
+      {"another build of the same size and token", &swapped, true,
+       "the SHA-256 differs from the signed information"},
+      {"information without a digest", &good, false,
+       "the signed information gives no size and SHA-256 for the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake = FakeWorld();
+    LogCapture::lines.clear();
+    settings.SetRefusedInfo("");
+    settings.SetDownloadedFiles("|setup.exe|");
+    fake.files[target] = "last month's setup";
+    const std::string info = SignedInfoText(good, 5, c.withDigest);
+    fake.files[Info()] = info;  // as its verified download wrote it
+    fake.web["http://up.test/rel/setup.exe"] = *c.served;
+    const bool taken = c.check[0] == 0;
+    EXPECT_EQ(DownloadSigned("http://up.test/rel", "setup.exe", kAUKindUpdate), taken) << error;
+    EXPECT_EQ(fake.Text(target), taken ? good : "last month's setup");
+    EXPECT_EQ(fake.files.size(), 2u) << "a temporary file stayed";
+    EXPECT_EQ(settings.RefusedInfo(), taken ? "" : Sha256Text(info));
+    if (!taken) {
+      EXPECT_TRUE(LogCapture::Logged(std::string("ERROR: Refused setup.exe: ") + c.check));
+      ASSERT_EQ(fake.boxes.size(), 1u);
+      EXPECT_EQ(fake.boxes[0].text, std::string("setup.exe: ") + c.check);
     }
   }
 }

@@ -12,7 +12,9 @@
 #include "LangKeys.h"
 #include "MessagePump.h"
 #include "Process.h"
+#include "PrivateFiles.h"
 #include "ScopedWin.h"
+#include "Signature.h"
 #include "StubSetup.h"
 #include "UnPack.h"
 #include "UserInterface.h"
@@ -53,6 +55,11 @@ TExtractResult ExtractForEngine(TSetupRun& run, const TGFileInfo& reader, const 
   rq.Buttons = Text(reader, lang::kBtnText);
   rq.PromptCaption = Text(reader, lang::kAttention);
   rq.PromptText = Text(reader, lang::kInsertDisk);
+  // Later parts must be the ones this first part lists (when it lists any):
+  // a part planted beside the set could otherwise add files or choose the
+  // engine.
+  TPartDigestCheck partCheck(SystemSignatureCrypto(), reader, &run.ui);
+  rq.PartCheck = &partCheck;
   if (foregroundOp) run.ui.ShowMainWindow(true);
   run.ui.Wait(1000);
   TExtractResult x = ExtractPackage(rq, run.ui, run.files);
@@ -101,10 +108,12 @@ void WriteWebAgentCopy(TSetupRun& run, const std::string& agentFileName) {
                   AgentImageOfWebStub(bytes), run.files.FileDosDate(run.ownExePath));
 }
 
-// Fetches the web install's setup file into `setupFile`; `error` is the
-// cancel marker "!" when the user declined, else the message to show.
+// Fetches the web install's setup file into a private file beside
+// `setupFile` (its path in `privateFile`); `error` is the cancel marker "!"
+// when the user declined, else the message to show.
 bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string& url,
-                       const std::string& setupFile, bool hidden, std::string& error) {
+                       const std::string& setupFile, bool hidden, std::string& privateFile,
+                       std::string& error) {
   run.ui.SetStatusText(Text(own, lang::kDownloading), own.FontName(), own.Charset(),
                        own.FontSize());
   if (own.ConfirmDownload() && !hidden) {
@@ -123,15 +132,41 @@ bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string&
   run.network.SetAbort(false);
   bool downloaded = false;
   if (error.empty()) {
+    // The bytes land in a private file and take the setup's name only when
+    // they passed the checks (WebInstallRun); a setup whose digest the
+    // package carries may not be larger than the size it names.
+    const TSignedFileEntry entry = WebSetupEntry(own);
+    const uint64_t limit = entry.HasDigest && entry.HasSize ? entry.Size : kAnySize;
     std::string content;
-    run.network.Download(url, setupFile, content, run.ui.DownloadProgress(!hidden), error,
-                         kAnySize);
+    if (!CreatePrivateFile(run.files, DirPart(setupFile), privateFile))
+      error = FileNamePart(setupFile) + " --- Error writing file";
+    else
+      run.network.Download(url, privateFile, content, run.ui.DownloadProgress(!hidden), error,
+                           limit);
     downloaded = error.empty();
   }
   run.ui.Wait(300);
   run.ui.ProgressReset(10, 1, 0);
   run.ui.Wait(700);
   return downloaded;
+}
+
+// Why the setup at `path` may not run, by the publisher's checks; "" when it
+// may. The web list carries the setup's size and SHA-256 when the setup was
+// known at build time: then the file must match them. A stub that carries a
+// publisher key but no digest runs nothing it fetches: it cannot tell a
+// planted setup from the publisher's.
+std::string WebSetupRefusal(const TGFileInfo& own, TFileSystem& files, const std::string& path) {
+  const TSignedFileEntry entry = WebSetupEntry(own);
+  if (!entry.HasDigest && PublisherKeyText(own).empty()) return std::string();
+  std::unique_ptr<TByteSource> file = files.OpenRead(path);
+  const TTrustResult trust =
+      file ? CheckFileAgainstEntry(SystemSignatureCrypto(), entry, *file)
+           : TTrustResult{TTrustCheck::CheckFailed, "the file cannot be read"};
+  if (trust.Ok()) return std::string();
+  LogLine("ERROR: Refused " + path + ": " + trust.Text());
+  TracePidLine(" WebInstallRun: refused " + path + ": " + trust.Text());
+  return trust.Text();
 }
 
 }  // namespace
@@ -232,18 +267,31 @@ void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::s
     return;
   }
   std::string setupFile = AdjustTrailingBackslash(source, true) + fileName;
+  std::string fetched;  // the private file a download went to
   if (!run.files.FileExists(setupFile)) {
     setupFile = TempDir(true) + fileName;
-    downloaded = DownloadSetupFile(run, *own, source + "/" + fileName, setupFile, hidden, error);
+    downloaded =
+        DownloadSetupFile(run, *own, source + "/" + fileName, setupFile, hidden, fetched, error);
   }
+  const std::string checked = downloaded ? fetched : setupFile;
   if (error.empty()) {
-    TGFileInfo setup(setupFile);
+    TGFileInfo setup(checked);
     if (!setup.SameWebToken(*own))
-      ErrorPageMessage(run.files, setupFile, "", source + "/" + fileName, "Bad Secret Token!",
+      ErrorPageMessage(run.files, checked, "", source + "/" + fileName, "Bad Secret Token!",
                        error);
   }
+  if (error.empty()) {
+    const std::string refused = WebSetupRefusal(*own, run.files, checked);
+    if (!refused.empty()) error = fileName + ": " + refused;
+  }
+  bool placed = false;  // a download took the setup's name: it goes at the end
+  if (error.empty() && downloaded) {
+    placed = run.files.MoveReplace(fetched, setupFile);
+    if (!placed) error = fileName + " --- Error writing file";
+  }
+  if (!fetched.empty()) RemovePrivateFile(run.files, fetched);
   if (error.empty()) RunSetup(run, targetFolder, setupFile, "", !hidden, ArgumentsText());
-  if (downloaded) run.files.RemoveFile(setupFile);
+  if (placed) run.files.RemoveFile(setupFile);
   if (!error.empty() && error != "!")
     run.ui.ErrorBox(kBoxWithHeader, error, Text(*own, lang::kError), own->Charset(),
                     Text(*own, lang::kBtnText));

@@ -12,6 +12,7 @@
 #include "MessagePump.h"
 #include "Process.h"
 #include "ShellDir.h"
+#include "Signature.h"
 #include "StubAU.h"
 #include "StubInformDlg.h"
 #include "StubWin.h"
@@ -146,7 +147,8 @@ bool TStubWork::TOwnDownloads::DownloadFile(const std::string& base, const std::
   AgentSettings settings(work_.AgentFolder(), work_.own_.InfoFileName(),
                          work_.own_.OriginalFileName());
   TDownloadRoles roles{work_.ui_,  SystemFiles(),       SystemNetwork(),
-                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck};
+                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck,
+                       &SystemSignatureCrypto()};
   return DownloadFileAU(base, name, kind, errorText, settings, roles);
 }
 
@@ -154,6 +156,7 @@ void TStubWork::TOwnDownloads::AutoInform() {
   AgentSettings settings(work_.AgentFolder(), work_.own_.InfoFileName(),
                          work_.own_.OriginalFileName());
   TDownloadRoles roles{work_.ui_,  SystemFiles(),       SystemNetwork(),
-                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck};
+                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck,
+                       &SystemSignatureCrypto()};
   PerformAutoInform(settings, roles, work_.agentWindow_, AgentTick().Status);
 }
