@@ -4,6 +4,7 @@ B      := build
 JOBS   ?= $(shell nproc)
 CMAKE_GEN ?=
 NATIVE := $(B)/native
+NATIVE_SAN := $(B)/native-san
 WIN64  := $(B)/win64
 WIN32  := $(B)/win32
 DIST   := $(B)/dist
@@ -11,7 +12,7 @@ DIST   := $(B)/dist
 # stop) each other's wineserver.
 export WINEPREFIX := $(abspath $(B))/wineprefix
 
-.PHONY: all bootstrap configure build run run-setup test dist bench clean
+.PHONY: all bootstrap configure build run run-setup test dist bench fuzz clean
 
 all: build
 
@@ -20,6 +21,11 @@ bootstrap:
 
 $(NATIVE)/CMakeCache.txt:
 	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+# The host tree again, built by clang with the address and undefined
+# behaviour sanitizers: the native unit tests under them, and the fuzz targets.
+$(NATIVE_SAN)/CMakeCache.txt:
+	cmake -S . -B $(NATIVE_SAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 $(WIN64)/CMakeCache.txt:
 	cmake -S . -B $(WIN64) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake \
 	  -DKV_PACK=$(abspath $(NATIVE))/bin/pack
@@ -28,10 +34,12 @@ $(WIN32)/CMakeCache.txt:
 	  -DKV_PACK=$(abspath $(NATIVE))/bin/pack \
 	  -DKV_WIN64_DIR=$(abspath $(WIN64))
 
-configure: bootstrap $(NATIVE)/CMakeCache.txt $(WIN64)/CMakeCache.txt $(WIN32)/CMakeCache.txt
+configure: bootstrap $(NATIVE)/CMakeCache.txt $(NATIVE_SAN)/CMakeCache.txt $(WIN64)/CMakeCache.txt \
+  $(WIN32)/CMakeCache.txt
 
 build: configure
 	cmake --build $(NATIVE) -j$(JOBS)
+	cmake --build $(NATIVE_SAN) -j$(JOBS)
 	cmake --build $(WIN64) -j$(JOBS)
 	cmake --build $(WIN32) -j$(JOBS)
 
@@ -41,13 +49,21 @@ run: build
 	@scripts/run-calculator $(WIN64)/bin/kolvar.exe $(B)/screenshots/run.png
 
 test: build
-	@scripts/run-tests $(NATIVE) $(WIN64) $(WIN32)
+	@scripts/run-tests $(NATIVE) $(NATIVE_SAN) $(WIN64) $(WIN32)
 
 # The calculator's installer (x86_64 build) under Wine on the user's display;
 # with no display, a silent install under Xvfb.
 run-setup: build
 	@if [ -n "$$DISPLAY" ]; then KV_USE_DISPLAY=1 scripts/with-wine scripts/wine-run $(WIN64)/bin/setup-kolvar.exe; \
 	else scripts/with-wine scripts/wine-run $(WIN64)/bin/setup-kolvar.exe /hide; echo "silent install ended with exit code $$?"; fi
+
+# Every fuzz target for FUZZ_SECONDS each (one after the other), each over
+# its seeds and the corpus it keeps in build/native-san/fuzz/NAME; prints the
+# executions and findings per target. FUZZ_TARGETS="a b" runs only those.
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap $(NATIVE_SAN)/CMakeCache.txt
+	cmake --build $(NATIVE_SAN) -j$(JOBS) --target fuzz_targets
+	@scripts/run-fuzz $(NATIVE_SAN) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Benchmarks: they print figures and check nothing.
 bench: build
@@ -66,4 +82,4 @@ dist: build
 	  -P cmake/SizeBudget.cmake
 
 clean:
-	rm -rf $(NATIVE) $(WIN64) $(WIN32) $(DIST)
+	rm -rf $(NATIVE) $(NATIVE_SAN) $(WIN64) $(WIN32) $(DIST)

@@ -19,6 +19,42 @@ endif()
 
 set(KV_SCRIPTS ${CMAKE_SOURCE_DIR}/scripts)
 
+# ---------------------------------------------------------------- sanitizers
+# KV_SANITIZE: the host tree built by clang with the address and undefined
+# behaviour sanitizers (build/native-san). Every report stops the program, so
+# an out-of-bounds read, a use after free, a leak or undefined arithmetic in
+# a portable module fails its unit test. The fuzz targets (kv_fuzz_target)
+# are built in this tree only.
+option(KV_SANITIZE "host tree with ASan and UBSan, and the fuzz targets" OFF)
+if(KV_SANITIZE)
+  if(NOT KV_NATIVE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KV_SANITIZE needs the host tree built by clang "
+                        "(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+  endif()
+  # The fuzzing copies of the libraries (kv_fuzz_target) are made in the top
+  # folder, so the imported libraries they link have to be found here.
+  find_package(ZLIB REQUIRED)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  # Without the vptr check: it needs run-time type information, which the
+  # stub's libraries are built without.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -O1 -g)
+  add_link_options(-fsanitize=address,undefined)
+  # clang without its runtimes (libclang-rt-14-dev) cannot link a fuzzer:
+  # that is a configure error, not a silently missing target.
+  set(_probe ${CMAKE_BINARY_DIR}/CMakeFiles/fuzz-probe.cpp)
+  file(WRITE ${_probe} "#include <cstddef>\n#include <cstdint>\n"
+       "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+  try_compile(_fuzz_links ${CMAKE_BINARY_DIR}/CMakeFiles/fuzz-probe ${_probe}
+              COMPILE_DEFINITIONS -fsanitize=fuzzer,address,undefined
+              LINK_OPTIONS -fsanitize=fuzzer,address,undefined
+              OUTPUT_VARIABLE _fuzz_out)
+  if(NOT _fuzz_links)
+    message(FATAL_ERROR "clang cannot link a libFuzzer target (is libclang-rt-14-dev "
+                        "installed? scripts/bootstrap installs it):\n${_fuzz_out}")
+  endif()
+endif()
+
 # Warnings for the project's own code only (GoogleTest and libjpeg are built
 # with their own flags).
 add_library(kv_warnings INTERFACE)
@@ -267,3 +303,110 @@ function(kv_release_file name)
   set_property(GLOBAL APPEND PROPERTY KV_RELEASE_FILES ${name})
 endfunction()
 include(PeHeader)
+
+# ---------------------------------------------------------------- fuzzing
+# kv_fuzz_target(NAME SOURCES src... LIBS lib... SEEDS dir [DICT file]
+#                [MAX_LEN bytes])
+#   A libFuzzer target (sanitizer tree only) over the sources of the given
+#   libraries: each of our static libraries, and those it links, is compiled
+#   once more for fuzzing (coverage instrumentation and KV_FUZZING, under
+#   which the product's huge limits are small, e.g. the inflate cap), so the
+#   unit tests keep the real values. SEEDS is the target's seed corpus in the
+#   repository, DICT its dictionary. `make test` runs the target briefly
+#   (KV_FUZZ_SMOKE_SECONDS); `make fuzz` runs every target for FUZZ_SECONDS
+#   (scripts/run-fuzz, which reads ${CMAKE_BINARY_DIR}/fuzz-targets.txt).
+set(KV_FUZZ_SMOKE_SECONDS 4 CACHE STRING "seconds of each fuzz target in make test")
+function(kv_fuzz_target name)
+  if(NOT KV_SANITIZE)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "SEEDS;DICT;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SEEDS OR NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS})
+    message(FATAL_ERROR "fuzz target ${name}: SEEDS must name its seed folder")
+  endif()
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS})
+  set(dict "")
+  if(F_DICT)
+    set(dict ${CMAKE_CURRENT_SOURCE_DIR}/${F_DICT})
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  target_compile_definitions(${name} PRIVATE KV_FUZZING)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz)
+  target_link_libraries(${name} PRIVATE kv_warnings)
+  # The libraries may still grow sources later in their folders: they are
+  # copied and linked once the whole project is read (_kv_fuzz_finish).
+  set_property(TARGET ${name} PROPERTY KV_FUZZ_LIBS ${F_LIBS})
+  get_property(names GLOBAL PROPERTY KV_FUZZ_NAMES)
+  if(NOT names)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kv_fuzz_finish)
+    add_custom_target(fuzz_targets)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KV_FUZZ_NAMES ${name})
+  set_property(GLOBAL APPEND PROPERTY KV_FUZZ_LIST
+               "${name}|$<TARGET_FILE:${name}>|${seeds}|${dict}|${F_MAX_LEN}")
+  add_dependencies(fuzz_targets ${name})
+  add_test(NAME ${name}
+           COMMAND ${KV_SCRIPTS}/fuzz-target ${name} $<TARGET_FILE:${name}>
+                   ${KV_FUZZ_SMOKE_SECONDS} ${CMAKE_BINARY_DIR}/fuzz-smoke/${name} --fresh
+                   ${seeds} "${dict}" "${F_MAX_LEN}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS "native;fuzz")
+endfunction()
+
+function(_kv_fuzz_finish)
+  get_property(names GLOBAL PROPERTY KV_FUZZ_NAMES)
+  foreach(name ${names})
+    get_target_property(libs ${name} KV_FUZZ_LIBS)
+    foreach(lib ${libs})
+      _kv_fuzz_copy(${lib} copy)
+      target_link_libraries(${name} PRIVATE ${copy})
+    endforeach()
+  endforeach()
+  get_property(list GLOBAL PROPERTY KV_FUZZ_LIST)
+  list(JOIN list "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${text}\n")
+endfunction()
+
+# The fuzzing copy of library `lib` (made once): its sources, include
+# folders, definitions and options, linked to the copies of the libraries
+# it links (other link items as they are).
+function(_kv_fuzz_copy lib out)
+  set(copy ${lib}.fuzz)
+  set(${out} ${copy} PARENT_SCOPE)
+  if(TARGET ${copy})
+    return()
+  endif()
+  get_target_property(dir ${lib} SOURCE_DIR)
+  get_target_property(srcs ${lib} SOURCES)
+  set(abs "")
+  foreach(s ${srcs})
+    if(NOT IS_ABSOLUTE ${s})
+      set(s ${dir}/${s})
+    endif()
+    list(APPEND abs ${s})
+  endforeach()
+  add_library(${copy} STATIC ${abs})
+  foreach(p INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS
+            INTERFACE_COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    get_target_property(v ${lib} ${p})
+    if(v)
+      set_property(TARGET ${copy} PROPERTY ${p} "${v}")
+    endif()
+  endforeach()
+  target_compile_options(${copy} PRIVATE -fsanitize=fuzzer-no-link)
+  target_compile_definitions(${copy} PRIVATE KV_FUZZING)
+  get_target_property(deps ${lib} LINK_LIBRARIES)
+  foreach(d ${deps})
+    if(TARGET ${d})
+      get_target_property(type ${d} TYPE)
+      get_target_property(imported ${d} IMPORTED)
+      if(type STREQUAL "STATIC_LIBRARY" AND NOT imported)
+        _kv_fuzz_copy(${d} d)
+      endif()
+    endif()
+    if(d)
+      target_link_libraries(${copy} PUBLIC ${d})
+    endif()
+  endforeach()
+endfunction()

@@ -32,7 +32,7 @@ TEST(IsErrorPageText, Table) {
       {"404 before the title", "404 <title>Gone</title>", false},
       {"head before html", "<head><html><title>x</title>", false},
       {"title not closed", "<html><head><title>404 Not Found", false},
-      {"a setup program's first bytes", std::string("MZ\x90\0\x03\0\0\0PE\0\0L\x01", 16), false},
+      {"a setup program's first bytes", std::string("MZ\x90\0\x03\0\0\0PE\0\0L\x01", 14), false},
       {"plain text", "[Info]\r\nVersion=2.1\r\n", false},
       {"empty", "", false},
       {"404 only after the first 1000 characters",

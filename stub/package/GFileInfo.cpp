@@ -51,12 +51,18 @@ void ResetChosenLanguage() { g_chosenLanguage.clear(); }
 const std::string& ChosenLanguage() { return g_chosenLanguage; }
 
 std::string ChooseLanguageEntry(const std::string& block, const std::string& userLanguage) {
-  int count = SUB::Count(block);
+  const int count = SUB::Count(block);
   const std::string names[2] = {userLanguage, "English"};
   for (const std::string& name : names) {
-    std::string wanted = UpperText(Trim(name));
+    const std::string wanted = UpperText(Trim(name));
+    // One pass over the entries: the block comes from the package, and
+    // asking SUB::Item for every entry in turn takes time quadratic in its
+    // length (a damaged header of a few MB of delimiters hangs the stub).
+    size_t start = 1;
     for (int i = 0; i < count; ++i) {
-      std::string entry = SUB::Item(block, i);
+      const size_t end = block.find(block[0], start);  // there: i < count
+      const std::string entry = block.substr(start, end - start);
+      start = end + 1;
       if (UpperText(Trim(SUB::Item(entry, 0))) == wanted) return entry;
     }
     if (count == 1) return SUB::Item(block, 0);

@@ -82,6 +82,10 @@ TEST_F(GFileInfoTest, LanguageChoice) {
       {"names trimmed and compared ignoring case",
        Block({Entry("  russian ", {"s0=ru"}), en}), "RUSSIAN", "ru"},
       {"empty block: default", "", "RUSSIAN", "default"},
+      // Found while fuzzing: each entry was looked up from the start of the
+      // block, so a damaged header of delimiters took minutes.
+      {"English after 300,000 empty entries", "\x02" + std::string(300000, '\x02') + en + "\x02",
+       "RUSSIAN", "Setup"},
   };
   for (const Case& c : cases) {
     ResetChosenLanguage();

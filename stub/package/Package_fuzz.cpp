@@ -1,15 +1,18 @@
 // libFuzzer target for everything that reads outside input in the package
 // module: the reader over arbitrary bytes (trailer, header texts, records,
-// inflating, file headers, language lookups), the inform token header, the
-// token decoder, and the scrambler. The first byte picks the target.
+// inflating, file headers, language lookups, the publisher's items), the
+// inform token header, the token decoder, and the scrambler. The first byte
+// picks the target.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "GFileInfo.h"
 #include "PackFormat.h"
 #include "ScrambleConst.h"
+#include "Signature.h"
 #include "Utils.h"
 #include "ZLibOpen.h"
 
@@ -33,6 +36,10 @@ void Reader(const std::string& bytes) {
   info.PackageToken(true);
   info.WebToken(true);
   info.SpaceNeededForCluster(4096);
+  PublisherKeyText(info);
+  std::vector<TDigest> digests;
+  Check(PartDigests(info, digests) || digests.empty());
+  WebSetupEntry(info);
   PackageChecksum(src, info.Trailer().TrailerLength);
   // Walk the records as extraction does, with a small inflate limit so the
   // fuzzer spends its time on parsing, not on memory.

@@ -38,6 +38,7 @@ struct Parser {
   const std::map<std::string, std::string>& vars;
   TManifest& m;
   std::string& error;
+  ManifestFileReader read;
   std::set<std::string> included;
   std::set<std::string> languageNames;
   int depth = 0;
@@ -305,7 +306,7 @@ struct Parser {
         std::string inc = JoinPath(dir, v);
         if (!included.insert(inc).second) return Fail(where, "\"" + inc + "\" included twice");
         std::string body;
-        if (!ReadWholeFile(inc, body)) return Fail(where, "cannot read \"" + inc + "\"");
+        if (!read(inc, body)) return Fail(where, "cannot read \"" + inc + "\"");
         if (!Text(body, inc)) return false;
         // An include ends the including section too: what follows must open
         // its own, so a key never lands in a section it was not written in.
@@ -392,10 +393,10 @@ bool CheckTargetName(const std::string& name, std::string& normalised, std::stri
 
 bool ParseManifest(const std::string& text, const std::string& path,
                    const std::map<std::string, std::string>& vars, TManifest& m,
-                   std::string& error) {
+                   std::string& error, ManifestFileReader read) {
   m = TManifest();
   error.clear();
-  Parser p{vars, m, error, {}, {}, 0};
+  Parser p{vars, m, error, read, {}, {}, 0};
   p.included.insert(path);
   if (!p.Text(text, path)) return false;
   if (m.WebInstall && !m.Files.empty())

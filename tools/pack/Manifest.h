@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "PackFormat.h"
+
 struct TManifestFile {
   std::string Source;  // resolved path of the file to pack
   std::string Name;    // target name, folders separated by "\"
@@ -53,11 +55,14 @@ struct TManifest {
 // definitions. False with `error` ("file:line: what") on any fault.
 bool ReadManifest(const std::string& path, const std::map<std::string, std::string>& vars,
                   TManifest& m, std::string& error);
+// Reads an included file: false when it cannot be read.
+typedef bool (*ManifestFileReader)(const std::string& path, std::string& text);
 // The same over text already in memory; `path` names it in messages and
-// gives the folder that relative paths start from.
+// gives the folder that relative paths start from. Included files come
+// through `read` (tests and fuzzing keep them in memory).
 bool ParseManifest(const std::string& text, const std::string& path,
                    const std::map<std::string, std::string>& vars, TManifest& m,
-                   std::string& error);
+                   std::string& error, ManifestFileReader read = ReadWholeFile);
 
 // Checks a target name and returns it with "\" between folders. False with
 // the reason when the name could leave the setup folder or break a record

@@ -1,0 +1,139 @@
+// libFuzzer target of the agent's two settings files as the agent reads
+// them: the .original file and the information file (fetched from the
+// publisher's server) are arbitrary INI texts, read through a store with the
+// private-profile rules (IniTextValue); every accessor of AgentSettings is
+// asked, the transient settings list is applied, and the update decision
+// (due check, pre-check question, GetOkToPerformAU) runs over the result.
+//
+// Input: .original text \x1F information text \x1F transient list; the last
+// byte picks the clock and the test mode.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AUDecision.h"
+#include "AgentSettings.h"
+#include "FuzzInput.h"
+#include "Signature.h"
+#include "Utils.h"
+
+namespace {
+
+const char kFolder[] = "C:\\Agent\\";
+
+// Files are INI texts read with the private-profile rules; writes go to an
+// overlay that later reads see first, as a rewritten file would show them.
+class TextIniStore : public IniStore {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> written;
+
+  std::string ReadString(const std::string& file, const std::string& section,
+                         const std::string& key, const std::string& def) override {
+    auto w = written.find(Key(file, section, key));
+    std::string v;
+    if (w != written.end()) v = w->second;
+    else if (!IniTextValue(files[file], section, key, v)) v.clear();
+    return v.empty() ? def : v;
+  }
+  bool WriteString(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) override {
+    written[Key(file, section, key)] = value;
+    return true;
+  }
+
+ private:
+  static std::string Key(const std::string& file, const std::string& section,
+                         const std::string& key) {
+    return file + '\0' + UpperText(section) + '\0' + UpperText(key);
+  }
+};
+
+class World : public AUServices {
+ public:
+  bool testMode = false;
+  bool TestMode(bool) override { return testMode; }
+  std::string TestModeURL() override { return "C:\\Test"; }
+  int64_t LocalFileSize(const std::string& path) override {
+    return path.size() % 3 == 0 ? -1 : int64_t(path.size()) * 1000;
+  }
+  bool InternetConnected() override { return true; }
+  int64_t HttpFileSize(const std::string& url) override { return int64_t(url.size()); }
+  bool AskYesNo(const std::string& text, const std::string&, int, const std::string&) override {
+    return text.size() % 2 == 0;
+  }
+  void Log(const std::string&) override {}
+  uint32_t ProcessId() override { return 42; }
+};
+
+int64_t g_now = 0;
+SDateTime FuzzNow() { return DaysToDateTime(double(g_now) / 86400.0); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<std::string> f = fuzz::Fields(data, size, 3);
+  const uint8_t last = size ? data[size - 1] : 0;
+  TextIniStore store;
+  store.files[std::string(kFolder) + "kolvar.original"] = f[0];
+  store.files[std::string(kFolder) + "kolvar.info"] = f[1];
+  TransientSettings transients;
+  transients.Apply(f[2]);
+  TransientSettings again;
+  again.Apply(transients.ListText());
+  for (int i = 0; i < TransientSettings::kCount; ++i)
+    fuzz::Check(again.value[i] == transients.value[i], "the transient list reads back");
+
+  AgentSettings s(kFolder, "kolvar.info", "kolvar.original", store, transients);
+  const bool switches[] = {s.RequestConfirmationBeforeDownload(),
+                           s.RequestConfirmationBeforeDownloadForce(),
+                           s.RequestConfirmationBeforeInstall(),
+                           s.RequestConfirmationBeforeInstallForce(),
+                           s.BackgroundUpdate(),
+                           s.InformFinish(),
+                           s.RestartProcess(),
+                           s.RemoveStartUpShortcut(),
+                           s.RemoveCheckForNewUpdateShortcut()};
+  (void)switches;
+  std::string texts = s.ProgramName() + s.TargetDir() + s.SharedDir() + s.AuxiliaryDir() +
+                      s.StartUpLink() + s.CheckforNewUpdateLink() + s.BtnText() +
+                      s.ErrorCaption() + s.ConfirmCaption() + s.AttentionCaption() + s.FontName() +
+                      s.DownloadURL_UPDATE() + s.NameOfUpdateFile() + s.ValidVersions() +
+                      s.NewProgramName() + s.RunningProcess() + s.ShutDownMethod() +
+                      s.DownloadURL_INFORM() + s.NameOfInformFile();
+  for (int n = 0; n <= 40; ++n) texts += s.MessageText(n);
+  const int64_t numbers[] = {s.ProbeSecondsInterval(), s.ReAskSecondsInterval(), s.Stamp(),
+                             s.CharSet(), s.FontSize(), s.SizeOfUpdateFile(), s.VersionNew(),
+                             s.NewStamp(), s.AutoInform(), s.SizeOfInformFile(), s.AutoInformW(),
+                             s.AutoInformH()};
+  (void)numbers;
+
+  // The decision over these files, at a time the system clock can give.
+  g_now = 3000000000 + int64_t(last) * 86400 * 61;
+  SetNowSource(FuzzNow);
+  World world;
+  world.testMode = last & 1;
+  AUState state;
+  state.ForcedCheck = last & 2;
+  state.ManualCheck = last & 4 ? 1 : 0;
+  const int shot = ShotTimeStatus(state, s, world);
+  fuzz::Check(shot == kShotNone || shot == kShotDue || shot == kShotDueOnce, "a due status");
+  PreCheckQuestionText(s, s.DownloadURL_UPDATE(), world.testMode);
+  int status = kShotDue;
+  AskBeforeCheck(status, s, "http://127.0.0.1/", world);
+  int code = -1;
+  std::string reason;
+  const bool ok = GetOkToPerformAU(true, code, reason, s, state, world);
+  fuzz::Check(code >= kAUOriginalMissing && code <= kAUOk && ok == (code == kAUOk) && !reason.empty(),
+              "the decision gives one of its codes with its reason");
+  if (ok) fuzz::Check(s.VersionNew() > s.VersionOriginal(), "only a higher version is taken");
+
+  // What the agent writes back is read back.
+  const int64_t when = NowSeconds();
+  s.SetProbeSecondsLast(when);
+  s.SetVersionOriginal(s.VersionNew());
+  fuzz::Check(s.ProbeSecondsLast() == when && s.VersionOriginal() == s.VersionNew(),
+              "written settings read back");
+  SetNowSource(nullptr);
+  return 0;
+}

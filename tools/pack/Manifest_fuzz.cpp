@@ -1,0 +1,117 @@
+// libFuzzer target of pack's manifest: arbitrary manifest text (with one
+// included file and one -D value, all in memory) through the parser; a
+// manifest it accepts is built into a package, which the stub's reader and
+// record walk must read back as the manifest said: the same settings, tokens
+// and web items, and the same files under names extraction writes.
+//
+// Input: manifest \x1F text of every included file \x1F value of ${BIN}
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "GFileInfo.h"
+#include "Manifest.h"
+#include "PackBuild.h"
+#include "PackFixtures.h"
+#include "UnPack.h"
+#include "ZLibOpen.h"
+
+namespace {
+
+std::string g_include;
+
+bool ReadInclude(const std::string&, std::string& text) {
+  text = g_include;
+  return !g_include.empty();
+}
+
+// Every source holds its own path; dates come from the manifest.
+bool LoadSource(const TManifestFile& f, const std::string& defaultDate, TSourceFile& out,
+                std::string&) {
+  out.Content = f.Source;
+  out.DosDate = DosDateOfText(f.Date.empty() || f.Date == "mtime"
+                                  ? (defaultDate == "mtime" ? "2009-06-05 14:03:09" : defaultDate)
+                                  : f.Date);
+  return true;
+}
+
+// The file names of a part's records, in order (what extraction would write).
+std::vector<std::string> RecordNames(const std::string& part) {
+  TMemorySource src(part);
+  TGFileInfo info(src);
+  std::vector<std::string> names;
+  uint64_t pos = info.Trailer().FirstRecordOffset, end = EffectivePackageEnd(src);
+  TRecord r;
+  for (unsigned n = 1; ReadRecord(src, pos, end, r); ++n) {
+    if (n <= info.Trailer().HeaderCount) continue;
+    std::string payload = r.Bytes, error, header, content;
+    if (r.Compressed)
+      fuzz::Check(InflateBuffer(r.Bytes, payload, error), "a built record inflates");
+    fuzz::Check(SplitFilePayload(payload, header, content), "a built record has a file header");
+    TFileHeader h;
+    fuzz::Check(ParseFileHeader(header, h), "a built file header parses");
+    names.push_back(h.Name);
+  }
+  return names;
+}
+
+void ReadBack(const TManifest& m) {
+  std::vector<TPart> parts;
+  TBuildReport report;
+  std::string error;
+  if (!BuildPackage(m, packfix::Stub(), parts, report, error, LoadSource)) {
+    fuzz::Check(!error.empty(), "a refused build says why");
+    return;
+  }
+  TMemorySource first(parts[0].Bytes);
+  TGFileInfo info(first);
+  fuzz::Check(info.Valid(), "the built package is a package");
+  fuzz::Check(info.UpdateURL() == m.UpdateURL && info.AgentFileName() == m.AgentFile &&
+                  info.InfoFileName() == PackFileNamePart(m.InfoFile) &&
+                  info.HiddenSetup() == (m.HiddenSetup == "1"),
+              "the settings list reads back");
+  fuzz::Check(m.PackageToken.empty() || info.PackageToken(true) == m.PackageToken,
+              "the package token reads back");
+  if (m.HasWeb)
+    fuzz::Check(info.WebURL() == m.WebURL && info.WebFileName() == m.WebFileName &&
+                    (m.WebToken.empty() || info.WebToken(true) == m.WebToken),
+                "the web list reads back");
+  fuzz::Check(info.Trailer().FilesCount == m.Files.size(), "the trailer counts the files");
+  std::vector<std::string> names;
+  for (const TPart& p : parts) {
+    std::vector<std::string> more = RecordNames(p.Bytes);
+    names.insert(names.end(), more.begin(), more.end());
+  }
+  fuzz::Check(names.size() == m.Files.size(), "one record per small file");
+  for (size_t i = 0; i < names.size(); ++i)
+    fuzz::Check(names[i] == m.Files[i].Name, "records keep the manifest's names and order");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<std::string> f = fuzz::Fields(data, size, 3);
+  g_include = f[1];
+  TManifest m;
+  std::string error;
+  if (!ParseManifest(f[0], "/fuzz/setup.manifest", {{"BIN", f[2]}}, m, error, ReadInclude)) {
+    fuzz::Check(!error.empty(), "a refused manifest says why");
+    return 0;
+  }
+  int starts = 0;
+  for (const TManifestFile& file : m.Files) {
+    std::string again, why;
+    fuzz::Check(CheckTargetName(file.Name, again, why) && again == file.Name,
+                "an accepted name is already in its checked form");
+    fuzz::Check(IsSafeRecordName(file.Name), "extraction writes every name pack accepts");
+    TFileHeader h;
+    fuzz::Check(ParseFileHeader(MakeFileHeader(file.Name, file.Start, file.Args, 7), h) &&
+                    h.Name == file.Name && h.Start == file.Start && h.DosDate == 7,
+                "a file header reads back");
+    starts += file.Start;
+  }
+  fuzz::Check(starts <= 1, "at most one file is started");
+  ReadBack(m);
+  return 0;
+}
