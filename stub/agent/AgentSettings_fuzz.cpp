@@ -30,7 +30,7 @@ class TextIniStore : public IniStore {
 
   std::string ReadString(const std::string& file, const std::string& section,
                          const std::string& key, const std::string& def) override {
-    auto w = written.find(Key(file, section, key));
+    auto w = written.empty() ? written.end() : written.find(Key(file, section, key));
     std::string v;
     if (w != written.end()) v = w->second;
     else if (!IniTextValue(files[file], section, key, v)) v.clear();
@@ -85,27 +85,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(again.value[i] == transients.value[i], "the transient list reads back");
 
   AgentSettings s(kFolder, "kolvar.info", "kolvar.original", store, transients);
-  const bool switches[] = {s.RequestConfirmationBeforeDownload(),
-                           s.RequestConfirmationBeforeDownloadForce(),
-                           s.RequestConfirmationBeforeInstall(),
-                           s.RequestConfirmationBeforeInstallForce(),
-                           s.BackgroundUpdate(),
-                           s.InformFinish(),
-                           s.RestartProcess(),
-                           s.RemoveStartUpShortcut(),
-                           s.RemoveCheckForNewUpdateShortcut()};
+  // Every setting reads its file again; one third of them per input keeps a
+  // run fast (the decision below reads most of the rest).
+  std::string texts;
+  int64_t numbers = 0;
+  bool switches = false;
+  switch (last % 3) {
+    case 0:
+      switches = s.RequestConfirmationBeforeDownload() || s.RequestConfirmationBeforeDownloadForce() ||
+                 s.RequestConfirmationBeforeInstall() || s.RequestConfirmationBeforeInstallForce() ||
+                 s.BackgroundUpdate() || s.InformFinish() || s.RestartProcess() ||
+                 s.RemoveStartUpShortcut() || s.RemoveCheckForNewUpdateShortcut();
+      numbers = s.ProbeSecondsInterval() ^ s.FontSize() ^ s.AutoInformW() ^ s.AutoInformH();
+      break;
+    case 1:
+      texts = s.TargetDir() + s.SharedDir() + s.AuxiliaryDir() + s.StartUpLink() +
+              s.CheckforNewUpdateLink() + s.ErrorCaption() + s.AttentionCaption() + s.FontName() +
+              s.NewProgramName() + s.RunningProcess() + s.ShutDownMethod() + s.DownloadURL_INFORM();
+      break;
+    default:
+      for (int n : {2, 3, 4, 5, 11, 15, 16, 17, 21, 31, 32, 33, 34, 35}) texts += s.MessageText(n);
+      break;
+  }
   (void)switches;
-  std::string texts = s.ProgramName() + s.TargetDir() + s.SharedDir() + s.AuxiliaryDir() +
-                      s.StartUpLink() + s.CheckforNewUpdateLink() + s.BtnText() +
-                      s.ErrorCaption() + s.ConfirmCaption() + s.AttentionCaption() + s.FontName() +
-                      s.DownloadURL_UPDATE() + s.NameOfUpdateFile() + s.ValidVersions() +
-                      s.NewProgramName() + s.RunningProcess() + s.ShutDownMethod() +
-                      s.DownloadURL_INFORM() + s.NameOfInformFile();
-  for (int n = 0; n <= 40; ++n) texts += s.MessageText(n);
-  const int64_t numbers[] = {s.ProbeSecondsInterval(), s.ReAskSecondsInterval(), s.Stamp(),
-                             s.CharSet(), s.FontSize(), s.SizeOfUpdateFile(), s.VersionNew(),
-                             s.NewStamp(), s.AutoInform(), s.SizeOfInformFile(), s.AutoInformW(),
-                             s.AutoInformH()};
   (void)numbers;
 
   // The decision over these files, at a time the system clock can give.

@@ -1,5 +1,7 @@
 #include "Signature.h"
 
+#include <cstring>
+
 #include "GFileInfo.h"
 #include "UserInterface.h"
 #include "Utils.h"
@@ -25,16 +27,7 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 TSignedFileEntry ReadEntry(const std::string& text, const char* section, const char* what) {
   TSignedFileEntry e;
@@ -127,33 +120,51 @@ bool ParsePartDigests(const std::string& text, std::vector<TDigest>& out) {
 // ------------------------------------------------------------ the information file
 bool IniTextValue(const std::string& text, const std::string& section, const std::string& key,
                   std::string& value) {
+  // Positions only: the agent asks for one key after another, and each
+  // question reads the whole text again, so no line is copied.
+  const char* t = text.data();
+  auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  auto trim = [&](size_t& b, size_t& e) {
+    while (b < e && isBlank(t[b])) ++b;
+    while (e > b && isBlank(t[e - 1])) --e;
+  };
+  auto same = [&](size_t b, size_t e, const std::string& name) {
+    trim(b, e);
+    if (e - b != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (AsciiUpper(t[b + i]) != AsciiUpper(name[i])) return false;
+    return true;
+  };
+  // The first `c` in [b, e), else e.
+  auto find = [&](char c, size_t b, size_t e) {
+    const void* at = std::memchr(t + b, c, e - b);
+    return at ? size_t(static_cast<const char*>(at) - t) : e;
+  };
   size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   bool seenSection = false, inSection = false;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
+    size_t b = pos, e = end;
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = TrimBlanks(line);
-    if (line.empty() || line[0] == ';') continue;
-    size_t close = line.find(']');
-    if (line[0] == '[' && close != std::string::npos) {
+    if (e > b && t[e - 1] == '\r') --e;
+    trim(b, e);
+    if (b == e || t[b] == ';') continue;
+    const size_t close = find(']', b, e);
+    if (t[b] == '[' && close < e) {
       // Only the first section of a name counts, as for the profile functions.
       if (inSection) return false;
-      std::string name = TrimBlanks(line.substr(1, close - 1));
-      inSection = !seenSection && SameNameIgnoringCase(name, section);
+      inSection = !seenSection && same(b + 1, close, section);
       seenSection = seenSection || inSection;
       continue;
     }
     if (!inSection) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos || !SameNameIgnoringCase(TrimBlanks(line.substr(0, eq)), key))
-      continue;
-    std::string v = TrimBlanks(line.substr(eq + 1));
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-      v = v.substr(1, v.size() - 2);
-    value = v;
+    const size_t eq = find('=', b, e);
+    if (eq >= e || !same(b, eq, key)) continue;
+    size_t vb = eq + 1, ve = e;
+    trim(vb, ve);
+    if (ve - vb >= 2 && (t[vb] == '"' || t[vb] == '\'') && t[ve - 1] == t[vb]) ++vb, --ve;
+    value.assign(t + vb, ve - vb);
     return true;
   }
   return false;
