@@ -1,8 +1,8 @@
 // libFuzzer target for everything that reads outside input in the package
 // module: the reader over arbitrary bytes (trailer, header texts, records,
-// inflating, file headers, language lookups, the publisher's items), the
-// inform token header, the token decoder, and the scrambler. The first byte
-// picks the target.
+// inflating, file headers, every text of the language block, the publisher's
+// items), the inform token header, the token decoder, and the scrambler. The
+// first byte picks the target.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GFileInfo.h"
+#include "LangKeys.h"
 #include "PackFormat.h"
 #include "ScrambleConst.h"
 #include "Signature.h"
@@ -29,7 +30,10 @@ void Reader(const std::string& bytes) {
   ResetChosenLanguage();
   SetUserLanguageSource(FuzzLanguage);
   TGFileInfo info(src);
-  info.LangText("s0", "d");
+  // Every text of the language block, with its placeholder filled.
+  size_t keys = 0;
+  for (const LangKey* k = lang::AllKeys(&keys); keys > 0; ++k, --keys)
+    lang::FillPlaceholder(*k, info.LangText(k->name, k->fallback), "<DRIVE>C:\\");
   info.Charset();
   info.FontSize();
   info.OriginalFileName();
@@ -41,15 +45,15 @@ void Reader(const std::string& bytes) {
   Check(PartDigests(info, digests) || digests.empty());
   WebSetupEntry(info);
   PackageChecksum(src, info.Trailer().TrailerLength);
-  // Walk the records as extraction does, with a small inflate limit so the
-  // fuzzer spends its time on parsing, not on memory.
+  // Walk the records as extraction does (the fuzz build inflates at most 1 MiB
+  // a record, so the fuzzer spends its time on parsing, not on memory).
   uint64_t pos = info.Trailer().FirstRecordOffset, end = EffectivePackageEnd(src);
   Check(end <= src.Size() || IsStubExecutable(src));
   TRecord r;
   for (int n = 0; n < 64 && ReadRecord(src, pos, end, r); ++n) {
     Check(pos <= end);
     std::string payload = r.Bytes, error;
-    if (r.Compressed && !InflateBuffer(r.Bytes, payload, error, nullptr, nullptr, 1 << 20)) {
+    if (r.Compressed && !InflateBuffer(r.Bytes, payload, error)) {
       Check(!error.empty() && payload.empty());
       continue;
     }

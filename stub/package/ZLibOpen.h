@@ -12,7 +12,13 @@ typedef void (*InflatePumpFn)(void* context);
 // far smaller; a hostile record that would inflate beyond this fails with
 // "insufficient memory" instead of exhausting the address space of the
 // 32-bit stub (which cannot recover from a failed allocation).
+#ifdef KV_FUZZING
+// The fuzz build: the same checks on 1 MiB, so a run spends its time on
+// parsing rather than on filling memory.
+constexpr size_t kInflateOutputLimit = size_t(1) << 20;
+#else
 constexpr size_t kInflateOutputLimit = size_t(256) << 20;
+#endif
 
 // Inflates `in` into `out`. On failure returns false with `error` holding
 // zlib's text for the code ("file error", "stream error", "data error",
