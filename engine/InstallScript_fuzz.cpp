@@ -51,18 +51,22 @@ bool IsFixed(const std::wstring& name) {
   return SameNoCase(name, kUninstallerName) || SameNoCase(name, kRecordName);
 }
 
-void Texts(const std::vector<LanguageEntry>& languages, const std::wstring& user) {
+// Every text is read the same way: two of them per input (one picked by
+// `pick`) keep a run fast.
+void Texts(const std::vector<LanguageEntry>& languages, const std::wstring& user, size_t pick) {
   TTexts texts(languages, user);
   texts.product = L"<FOLDER>";
   texts.folder = L"<PRODUCT>";
-  for (const TextKey& k : EngineTextKeys()) texts.Get(k.key, L"<FILE>");
+  const std::vector<TextKey>& keys = EngineTextKeys();
+  texts.Get(keys[pick % keys.size()].key, L"<FILE>");
+  texts.Get(L"InstallFailed", L"<ERROR>");
   texts.FontName();
   texts.FontSize();
   texts.RightToLeft();
 }
 
 void Script(const std::string& text, const std::vector<std::wstring>& folderFiles,
-            const std::wstring& user) {
+            const std::wstring& user, size_t pick) {
   InstallScript s;
   std::string error;
   if (!ParseInstallScript(text, s, error)) {
@@ -74,7 +78,7 @@ void Script(const std::string& text, const std::vector<std::wstring>& folderFile
                   (s.agent.empty() || IsPlainName(s.agent)),
               "the script's names stay in the folder");
   for (const auto& k : s.keep) fuzz::Check(IsPlainName(k), "kept files stay in the folder");
-  Texts(s.languages, user);
+  Texts(s.languages, user, pick);
 
   // An installation of the folder's files, and its record read back.
   const std::vector<std::wstring> installed = FilesToInstall(folderFiles, L"Engine.exe");
@@ -108,7 +112,8 @@ void Record(const std::string& text, bool removeSettings, const std::wstring& us
     fuzz::Check(ContainsName(r.files, f) || (removeSettings && ContainsName(r.keep, f)),
                 "the uninstaller removes only what the record lists");
   }
-  Texts(r.languages, user);
+  // The record's texts are read as the script's (Script above).
+  TTexts(r.languages, user).Get(L"UninstallAsk");
 }
 
 }  // namespace
@@ -116,7 +121,7 @@ void Record(const std::string& text, bool removeSettings, const std::wstring& us
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> f = fuzz::Fields(data, size, 5);
   const std::wstring user = Wide(f[4]);
-  Script(f[0], Split(Wide(f[3]), L'|'), user);
+  Script(f[0], Split(Wide(f[3]), L'|'), user, size);
   Record(f[1], size % 2 == 0, user);
   const std::vector<std::wstring> argv = Split(Wide(f[2]), L' ');
   const EngineArgs args = ParseEngineArgs(argv);

@@ -54,12 +54,29 @@ TEST(InstallScript, RefusesBrokenOrEscapingScripts) {
       "Program=kolvar.exe\nFolder=K\n[Russian\n",               // broken section
       "Program=kolvar.exe\nFolder=K\n=value\n",                 // empty key
       "Program=kolvar.exe\nFolder=\xC3\n",                      // truncated UTF-8
+      // Found by fuzzing: forms that are no UTF-8 were taken as characters.
+      "Program=kolvar.exe\nFolder=K\nProduct=\xF4\x90\x80\x80\n",  // above U+10FFFF
+      "Program=kolvar.exe\nFolder=K\nProduct=\xED\xA0\x80\n",      // a surrogate
+      "Program=kolvar.exe\nFolder=K\nProduct=\xC0\xAE\n",          // overlong "."
+      "Program=kolvar.exe\nFolder=K\nProduct=\xE0\x80\xAE\n",      // overlong "." again
   };
   for (const char* text : bad) {
     InstallScript s;
     std::string error;
     EXPECT_FALSE(ParseInstallScript(text, s, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+TEST(ScriptText, TakesEveryCharacterInItsShortestForm) {
+  // The first and last character of each length, U+10FFFF the last of all.
+  const char* good[] = {"\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF",
+                        "\xEE\x80\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"};
+  for (const char* text : good) {
+    bool ok = false;
+    const std::wstring wide = FromUtf8(text, ok);
+    EXPECT_TRUE(ok) << text;
+    EXPECT_EQ(ToUtf8(wide), text);
   }
 }
 

@@ -50,6 +50,14 @@ std::wstring FromUtf8(const std::string& s, bool& ok) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     i += extra + 1;
+    // Only the shortest form of a character that exists is UTF-8: an overlong
+    // form, a surrogate or a value above U+10FFFF is not text, and would not
+    // survive the way back when the engine writes its record.
+    static const unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+      ok = false;
+      return out;
+    }
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out += wchar_t(0xD800 + (cp >> 10));
