@@ -14,7 +14,11 @@
 #include "AUDecision.h"
 #include "AgentSettings.h"
 #include "FuzzInput.h"
+#include "InetHTTP.h"
+#include "MemoryFiles.h"
 #include "Signature.h"
+#include "TestMode.h"
+#include "UserInterface.h"
 #include "Utils.h"
 
 namespace {
@@ -49,22 +53,40 @@ class TextIniStore : public IniStore {
   }
 };
 
-class World : public AUServices {
+// Sizes on disk and on the web server follow the path, so the size test
+// both holds and fails; the user answers by the question's length.
+class World : public TNoUserInterface, public TMemoryFileSystem, public TNetwork {
  public:
-  bool testMode = false;
-  bool TestMode(bool) override { return testMode; }
-  std::string TestModeURL() override { return "C:\\Test"; }
-  int64_t LocalFileSize(const std::string& path) override {
-    return path.size() % 3 == 0 ? -1 : int64_t(path.size()) * 1000;
-  }
-  bool InternetConnected() override { return true; }
-  int64_t HttpFileSize(const std::string& url) override { return int64_t(url.size()); }
-  bool AskYesNo(const std::string& text, const std::string&, int, const std::string&) override {
+  bool ConfirmYesNo(int, const std::string& text, const std::string&, int,
+                    const std::string&) override {
     return text.size() % 2 == 0;
   }
-  void Log(const std::string&) override {}
-  uint32_t ProcessId() override { return 42; }
+  int64_t FileSize(const std::string& path) override {
+    return path.size() % 3 == 0 ? -1 : int64_t(path.size()) * 1000;
+  }
+  bool InternetConnected(std::string&) override { return true; }
+  int64_t HttpFileSize(const std::string& url) override { return int64_t(url.size()); }
+  void Download(const std::string&, const std::string&, std::string&, const TProgress&,
+                std::string& errorText) override {
+    errorText = "no downloads here";
+  }
+  void SetAbort(bool) override {}
+  bool AbortRequested() override { return false; }
 };
+
+// Test mode as the registry would give it, switched by the input.
+bool g_testMode = false;
+TestModeValues FuzzTestMode() {
+  TestModeValues v;
+  v.mode = g_testMode ? "1" : "0";
+  v.date = DateText(NowLocal());
+  v.url = "C:\\Test";
+  return v;
+}
+uint32_t FuzzTick() {
+  static uint32_t t = 0;
+  return t += 60000;
+}
 
 int64_t g_now = 0;
 SDateTime FuzzNow() { return DaysToDateTime(double(g_now) / 86400.0); }
@@ -114,18 +136,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_now = 3000000000 + int64_t(last) * 86400 * 61;
   SetNowSource(FuzzNow);
   World world;
-  world.testMode = last & 1;
+  g_testMode = last & 1;
+  ResetTestMode();
+  SetTestModeSources(FuzzTestMode, FuzzTick);
   AUState state;
   state.ForcedCheck = last & 2;
   state.ManualCheck = last & 4 ? 1 : 0;
-  const int shot = ShotTimeStatus(state, s, world);
+  const int shot = ShotTimeStatus(state, s);
   fuzz::Check(shot == kShotNone || shot == kShotDue || shot == kShotDueOnce, "a due status");
-  PreCheckQuestionText(s, s.DownloadURL_UPDATE(), world.testMode);
+  PreCheckQuestionText(s, s.DownloadURL_UPDATE(), g_testMode);
   int status = kShotDue;
   AskBeforeCheck(status, s, "http://127.0.0.1/", world);
   int code = -1;
   std::string reason;
-  const bool ok = GetOkToPerformAU(true, code, reason, s, state, world);
+  const bool ok = GetOkToPerformAU(true, code, reason, s, state, world, world);
   fuzz::Check(code >= kAUOriginalMissing && code <= kAUOk && ok == (code == kAUOk) && !reason.empty(),
               "the decision gives one of its codes with its reason");
   if (ok) fuzz::Check(s.VersionNew() > s.VersionOriginal(), "only a higher version is taken");
@@ -137,5 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(s.ProbeSecondsLast() == when && s.VersionOriginal() == s.VersionNew(),
               "written settings read back");
   SetNowSource(nullptr);
+  ResetTestMode();
   return 0;
 }

@@ -13,7 +13,6 @@
 #include "ErrorPage.h"
 #include "FuzzInput.h"
 #include "InetHTTP.h"
-#include "ZProgBar.h"
 
 namespace {
 
@@ -46,7 +45,6 @@ class Text : public TDownloadSink {
   }
 };
 
-void NoProgress(int, int, int64_t, int64_t, int, const std::string&) {}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -64,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Reply reply(body, pieces);
   Text sink;
-  TProgBar progress(NoProgress, nullptr);
   const TTransferResult r =
-      TransferBody(reply, sink, announced, DownloadDisplayName(url), &progress, nullptr);
+      TransferBody(reply, sink, announced, DownloadDisplayName(url), TProgress(), nullptr);
   fuzz::Check(r.received == sink.text.size() && body.compare(0, sink.text.size(), sink.text) == 0,
               "what was received is the start of the body, counted right");
   fuzz::Check(!r.errorText.empty() || announced == kUnknownSize || r.received == announced,

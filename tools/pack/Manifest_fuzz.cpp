@@ -15,6 +15,7 @@
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "UnPack.h"
+#include "Utils.h"
 #include "ZLibOpen.h"
 
 namespace {
@@ -68,7 +69,7 @@ void ReadBack(const TManifest& m) {
   TGFileInfo info(first);
   fuzz::Check(info.Valid(), "the built package is a package");
   fuzz::Check(info.UpdateURL() == m.UpdateURL && info.AgentFileName() == m.AgentFile &&
-                  info.InfoFileName() == PackFileNamePart(m.InfoFile) &&
+                  info.InfoFileName() == FileNamePart(m.InfoFile) &&
                   info.HiddenSetup() == (m.HiddenSetup == "1"),
               "the settings list reads back");
   fuzz::Check(m.PackageToken.empty() || info.PackageToken(true) == m.PackageToken,
