@@ -67,7 +67,7 @@ class World : public TNoUserInterface, public TMemoryFileSystem, public TNetwork
   bool InternetConnected(std::string&) override { return true; }
   int64_t HttpFileSize(const std::string& url) override { return int64_t(url.size()); }
   void Download(const std::string&, const std::string&, std::string&, const TProgress&,
-                std::string& errorText) override {
+                std::string& errorText, uint64_t) override {
     errorText = "no downloads here";
   }
   void SetAbort(bool) override {}
@@ -149,7 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AskBeforeCheck(status, s, "http://127.0.0.1/", world);
   int code = -1;
   std::string reason;
-  const bool ok = GetOkToPerformAU(true, code, reason, s, state, world, world);
+  // The package's own update address: the settings' one (a source the agent
+  // takes) or another (the settings' address is then refused unless local).
+  const std::string ownURL = (last & 8) ? s.DownloadURL_UPDATE() : "http://127.0.0.1/kolvar/";
+  const bool ok = GetOkToPerformAU(true, code, reason, s, state, world, world, ownURL);
   fuzz::Check(code >= kAUOriginalMissing && code <= kAUOk && ok == (code == kAUOk) && !reason.empty(),
               "the decision gives one of its codes with its reason");
   if (ok) fuzz::Check(s.VersionNew() > s.VersionOriginal(), "only a higher version is taken");

@@ -1,8 +1,9 @@
 // libFuzzer target of the whole extraction walk: ExtractPackage over a setup
 // file (or a multi-part set) in memory, with in-memory files and a user who
 // answers the disk prompt a few times and then cancels. Records, names,
-// inflating, the checksum, the trailer chain of the parts and the agent copy
-// all come from the input. Whatever the bytes, nothing may be written
+// inflating, the checksum, the trailer chain of the parts, the digests the
+// first part lists for the others and the agent copy all come from the
+// input. Whatever the bytes, nothing may be written
 // outside the target folder, the parts stay as they were, and the engine is
 // named only for a package whose checks passed.
 //
@@ -11,14 +12,18 @@
 // the end.
 //   bits 0-1  parts - 1          bit 2  ask for every part
 //   bit 3     write an agent copy   bit 4  the first part is named ".001"
-//   bits 5-7  disk prompts answered OK before the user cancels
+//   bits 5-6  disk prompts answered OK before the user cancels
+//   bit 7     later parts checked against the first part's digest list, with
+//             a stand-in digest: a part's first 32 bytes
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "GFileInfo.h"
 #include "MemoryFiles.h"
+#include "Signature.h"
 #include "UnPack.h"
 #include "UserInterface.h"
 
@@ -32,6 +37,22 @@ class User : public TNoUserInterface {
   bool ConfirmOkCancel(int, const std::string&, const std::string&, int,
                        const std::string&) override {
     return answers-- > 0;
+  }
+};
+
+// Hashing is not what is fuzzed here: the digest of a part is its first 32
+// bytes, so an input can list a later part's digest.
+class PrefixDigest : public TSignatureCrypto {
+ public:
+  bool Sha256(const TByteSource& data, TDigest& out, std::string&) override {
+    out.fill(0);
+    data.ReadAt(0, out.data(), out.size());
+    return true;
+  }
+  TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
+                           std::string& error) override {
+    error = "not used";
+    return TVerifyResult::Failed;
   }
 };
 
@@ -72,7 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& part : parts) files.files[part.first] = part.second;
 
   User user;
-  user.answers = flags >> 5;
+  user.answers = (flags >> 5) & 3;
+  PrefixDigest crypto;
+  const TMemorySource firstBytes(parts[rq.PackagePath]);
+  const TGFileInfo first(firstBytes);
+  TPartDigestCheck check(crypto, first);
+  if (flags & 128) rq.PartCheck = &check;
   const TExtractResult r = ExtractPackage(rq, user, files);
 
   for (const auto& f : files.files) {
