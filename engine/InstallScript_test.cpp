@@ -90,7 +90,7 @@ TEST(InstallScript, ProductDefaultsToFolder) {
 
 TEST(InstallScript, InstallsEverythingButEngineScriptAndUninstallFiles) {
   auto files = FilesToInstall({L"ENGINE.EXE", L"kolvar.exe", L"Install.Script", L"help.chm",
-                               L"Uninstall.exe", L"UNINSTALL.DAT", L"example.ini"},
+                               L"Uninstall.exe", L"UNINSTALL.DAT", L"example.ini", L" help.chm"},
                               L"Engine.exe");
   EXPECT_EQ(files, (std::vector<std::wstring>{L"kolvar.exe", L"help.chm", L"example.ini"}));
 }
@@ -108,7 +108,7 @@ TEST(PlainName, AcceptsFileNamesOnly) {
       {L"a?", false},        {L"name.", false},
       {L"name ", false},     {L"con", false},
       {L"Com1.txt", false},  {L"LPT9", false},
-      {L"a\tb", false},
+      {L"a\tb", false},     {L"  er=x.dat", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << (int)c.name[0];
 }

@@ -118,6 +118,9 @@ bool IsPlainName(const std::wstring& name) {
   for (wchar_t c : name)
     if (c < 32 || std::wstring(L"\\/:*?\"<>|").find(c) != std::wstring::npos) return false;
   if (name.back() == L'.' || name.back() == L' ') return false;
+  // The script and the uninstall record trim their values: a leading blank
+  // would not read back, and the uninstaller would remove another name.
+  if (name.front() == L' ') return false;
   // Device names stay devices whatever extension follows them.
   std::wstring stem = Lower(name.substr(0, name.find(L'.')));
   static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul"};
