@@ -51,12 +51,22 @@ std::string DiskFreeArgument(const std::string& path, bool extendedQuery) {
 }
 
 std::string SelfDeleteBatchText(const std::string& exePath, const std::string& exeDir,
-                                const std::string& batchPath, bool removeDirectory) {
+                                const std::string& batchPath, bool removeDirectory, int tries) {
   // Inside a batch file "%" starts a variable even between quotes.
   auto q = [](const std::string& path) { return "\"" + ReplaceAll(path, "%", "%%") + "\""; };
-  std::string text = ":START\r\n";
-  text += "DEL " + q(exePath) + "\r\n";
-  text += "IF exist " + q(exePath) + " GOTO START\r\n";
+  // "/F": a copy made from a CD keeps its read-only attribute, and a plain
+  // DEL would fail on it for ever. Between tries a pause (one second of
+  // loopback echoes), so a program that takes long to end does not leave the
+  // interpreter spinning; after the last try the batch gives up.
+  std::string text = "SET _DEL_ME_TRIES=0\r\n";
+  text += ":START\r\n";
+  text += "DEL /F " + q(exePath) + "\r\n";
+  text += "IF NOT exist " + q(exePath) + " GOTO GONE\r\n";
+  text += "SET /A _DEL_ME_TRIES+=1\r\n";
+  text += "IF %_DEL_ME_TRIES% GEQ " + IntText(tries) + " GOTO GONE\r\n";
+  text += "PING -n 2 127.0.0.1 >NUL\r\n";
+  text += "GOTO START\r\n";
+  text += ":GONE\r\n";
   if (removeDirectory) text += "RD " + q(exeDir) + "\r\n";
   text += "DEL " + q(batchPath) + "\r\n";
   return text;

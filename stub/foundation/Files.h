@@ -91,12 +91,16 @@ std::string DriveRootOf(const std::string& path);
 
 // Name of the self-delete batch in the temporary folder.
 extern const char kSelfDeleteBatchName[];  // "_DEL_ME_.BAT"
-// The batch that deletes `exePath` once the program has ended, optionally its
-// folder `exeDir`, and finally itself (`batchPath`). Every path is quoted, and
-// "%" is doubled so that a folder name holding "%" is not expanded by the
-// command interpreter. Lines end with CR LF.
+// Tries of the self-delete batch, about one second apart.
+constexpr int kSelfDeleteTries = 60;
+// The batch that deletes `exePath` (read-only or not) once the program has
+// ended, optionally its folder `exeDir`, and finally itself (`batchPath`).
+// It tries `tries` times, pausing about a second between tries, then gives
+// up. Every path is quoted, and "%" is doubled so that a folder name holding
+// "%" is not expanded by the command interpreter. Lines end with CR LF.
 std::string SelfDeleteBatchText(const std::string& exePath, const std::string& exeDir,
-                                const std::string& batchPath, bool removeDirectory);
+                                const std::string& batchPath, bool removeDirectory,
+                                int tries = kSelfDeleteTries);
 
 #ifdef _WIN32
 // ---------------------------------------------------------------- Win32
@@ -145,6 +149,23 @@ bool CreateNewFile(const std::string& path);
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 // The names of the regular files in `folder` (no links' targets followed).
 std::vector<std::string> FolderFileNames(const std::string& folder);
+// The security of a folder only the current user may use: a protected
+// access list with one entry, full access for the user, inherited by
+// everything made inside. Attributes() is null when it could not be made.
+class TPrivateSecurity {
+ public:
+  TPrivateSecurity();
+  SECURITY_ATTRIBUTES* Attributes() { return ok_ ? &attributes_ : nullptr; }
+
+ private:
+  std::unique_ptr<uint64_t[]> user_, acl_;  // 8-byte units keep them aligned
+  SECURITY_DESCRIPTOR descriptor_;
+  SECURITY_ATTRIBUTES attributes_;
+  bool ok_ = false;
+};
+// Makes a new folder with TPrivateSecurity. False when it exists already
+// (never reused) or cannot be made so.
+bool CreatePrivateFolder(const std::string& folder);
 // Deletes the files matching `mask` (read-only, hidden and system ones too;
 // with `clearAttributes` their attributes are reset first). Single failures
 // are skipped. True when at least one file matched.

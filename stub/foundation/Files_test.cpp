@@ -100,22 +100,24 @@ TEST(Files, SelfDeleteBatch) {
   const string exe = "C:\\Program Files\\My App\\X_agent.exe";
   const string dir = "C:\\Program Files\\My App";
   const string bat = "C:\\Temp Dir\\_DEL_ME_.BAT";
-  EXPECT_EQ(
+  const string loop =
+      "SET _DEL_ME_TRIES=0\r\n"
       ":START\r\n"
-      "DEL \"C:\\Program Files\\My App\\X_agent.exe\"\r\n"
-      "IF exist \"C:\\Program Files\\My App\\X_agent.exe\" GOTO START\r\n"
-      "DEL \"C:\\Temp Dir\\_DEL_ME_.BAT\"\r\n",
-      SelfDeleteBatchText(exe, dir, bat, false));
-  EXPECT_EQ(
-      ":START\r\n"
-      "DEL \"C:\\Program Files\\My App\\X_agent.exe\"\r\n"
-      "IF exist \"C:\\Program Files\\My App\\X_agent.exe\" GOTO START\r\n"
-      "RD \"C:\\Program Files\\My App\"\r\n"
-      "DEL \"C:\\Temp Dir\\_DEL_ME_.BAT\"\r\n",
-      SelfDeleteBatchText(exe, dir, bat, true));
+      "DEL /F \"C:\\Program Files\\My App\\X_agent.exe\"\r\n"
+      "IF NOT exist \"C:\\Program Files\\My App\\X_agent.exe\" GOTO GONE\r\n"
+      "SET /A _DEL_ME_TRIES+=1\r\n"
+      "IF %_DEL_ME_TRIES% GEQ 60 GOTO GONE\r\n"
+      "PING -n 2 127.0.0.1 >NUL\r\n"
+      "GOTO START\r\n"
+      ":GONE\r\n";
+  EXPECT_EQ(loop + "DEL \"C:\\Temp Dir\\_DEL_ME_.BAT\"\r\n", SelfDeleteBatchText(exe, dir, bat, false));
+  EXPECT_EQ(loop + "RD \"C:\\Program Files\\My App\"\r\nDEL \"C:\\Temp Dir\\_DEL_ME_.BAT\"\r\n",
+            SelfDeleteBatchText(exe, dir, bat, true));
   // "%" would start a variable: doubled, it stands for itself.
-  EXPECT_EQ(":START\r\nDEL \"C:\\100%%\\a.exe\"\r\nIF exist \"C:\\100%%\\a.exe\" GOTO START\r\nDEL \"b\"\r\n",
-            SelfDeleteBatchText("C:\\100%\\a.exe", "C:\\100%", "b", false));
+  const string pct = SelfDeleteBatchText("C:\\100%\\a.exe", "C:\\100%", "b", false, 3);
+  EXPECT_NE(pct.find("DEL /F \"C:\\100%%\\a.exe\"\r\n"), string::npos) << pct;
+  EXPECT_NE(pct.find("IF NOT exist \"C:\\100%%\\a.exe\" GOTO GONE\r\n"), string::npos) << pct;
+  EXPECT_NE(pct.find("GEQ 3 GOTO GONE"), string::npos) << pct;
 }
 
 // A folder is not a file: not for the existence test, not to be opened or

@@ -358,6 +358,39 @@ std::vector<std::string> FolderFileNames(const std::string& folder) {
   return names;
 }
 
+TPrivateSecurity::TPrivateSecurity() : descriptor_(), attributes_() {
+  TScopedHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Out())) return;
+  DWORD size = 0;
+  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+  if (size == 0) return;
+  user_.reset(new uint64_t[size / 8 + 1]);
+  if (!GetTokenInformation(token.Get(), TokenUser, user_.get(), size, &size)) return;
+  PSID sid = reinterpret_cast<TOKEN_USER*>(user_.get())->User.Sid;
+  const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
+  acl_.reset(new uint64_t[aclSize / 8 + 1]);
+  PACL acl = reinterpret_cast<PACL>(acl_.get());
+  // Nothing taken over from the parent: on a drive root every local user
+  // may write.
+  if (!InitializeAcl(acl, aclSize, ACL_REVISION) ||
+      !AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                             FILE_ALL_ACCESS, sid) ||
+      !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+      !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+    return;
+  attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+  ok_ = true;
+}
+
+bool CreatePrivateFolder(const std::string& folder) {
+  if (folder.empty() || HasNul(folder)) return false;
+  TPrivateSecurity security;
+  if (!security.Attributes()) return false;
+  // CreateDirectory fails on an existing folder: it is never taken over.
+  return CreateDirectoryA(folder.c_str(), security.Attributes()) != FALSE;
+}
+
 namespace {
 
 class TSystemFiles : public TFileSystem {

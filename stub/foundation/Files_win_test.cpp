@@ -231,14 +231,27 @@ TEST(FilesWin, DeleteTreeNeverFollowsLinksOutOfTheTree) {
 TEST(FilesWin, ScheduleSelfDeleteRemovesTheEndedProgram) {
   const string probe = ExeDir(true) + "selfdelete_probe.exe";
   ASSERT_TRUE(Exists(probe));
-  for (bool rd : {false, true}) {
-    SCOPED_TRACE(rd ? "with folder" : "program only");
+  const struct {
+    const char* name;
+    bool rd, readOnly;
+  } cases[] = {
+      {"program only", false, false},
+      {"with folder", true, false},
+      // A copy made from a CD keeps the read-only attribute.
+      {"read-only with folder", true, true},
+  };
+  for (const auto& c : cases) {
+    const bool rd = c.rd;
+    SCOPED_TRACE(c.name);
     // A folder name with blanks and a "%" in it: every line must still work.
-    const string dir = TempDir(true) + "kv self delete %PATH% " + (rd ? "rd" : "exe");
+    const string dir = TempDir(true) + "kv self delete %PATH% " + c.name;
     DeleteTree(dir, true);
     ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
     const string copy = dir + "\\X_probe.exe";
     ASSERT_TRUE(CopyFileA(probe.c_str(), copy.c_str(), FALSE));
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     string line = "\"" + copy + "\"" + (rd ? " /rd" : "");
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -262,6 +275,74 @@ TEST(FilesWin, ScheduleSelfDeleteRemovesTheEndedProgram) {
     EXPECT_FALSE(Exists(batch));  // the batch deleted itself
     DeleteTree(dir, true);
   }
+}
+
+// A private folder is made new, never taken over, with a protected access
+// list whose one entry is the current user's. (Wine keeps no access list of
+// its own on disk, so the list is read from what the folder is made with.)
+TEST_F(Scratch, PrivateFolderForTheUserOnly) {
+  const string folder = P("private");
+  ASSERT_TRUE(CreatePrivateFolder(folder));
+  EXPECT_FALSE(CreatePrivateFolder(folder)) << "an existing folder was reused";
+  EXPECT_FALSE(CreatePrivateFolder(P("missing parent\\private")));
+  Put(folder + "\\a.txt", "abc");
+  EXPECT_EQ("abc", Get(folder + "\\a.txt")) << "not usable by its owner";
+
+  TPrivateSecurity security;
+  ASSERT_NE(nullptr, security.Attributes());
+  PSECURITY_DESCRIPTOR sd = security.Attributes()->lpSecurityDescriptor;
+  EXPECT_FALSE(security.Attributes()->bInheritHandle);
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+  EXPECT_TRUE(control & SE_DACL_PROTECTED);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &acl, &defaulted));
+  ASSERT_TRUE(present && acl);
+  ASSERT_EQ(1u, acl->AceCount);
+  ACCESS_ALLOWED_ACE* ace = nullptr;
+  ASSERT_TRUE(GetAce(acl, 0, reinterpret_cast<void**>(&ace)));
+  EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType);
+  EXPECT_EQ(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, ace->Header.AceFlags);
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<uint64_t> user(64);
+  DWORD got = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), 512, &got));
+  CloseHandle(token);
+  EXPECT_TRUE(EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &ace->SidStart));
+}
+
+// A file that stays in use: the batch pauses between its tries and gives up
+// after the last one instead of spinning for ever; it still deletes itself.
+TEST(FilesWin, SelfDeleteBatchGivesUpOnAFileInUse) {
+  const string dir = TempDir(true) + "kv self delete in use";
+  DeleteTree(dir, true);
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const string held = dir + "\\X_held.exe", batch = dir + "\\held.bat";
+  Put(held, "MZ");
+  HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  Put(batch, SelfDeleteBatchText(held, dir, batch, true, 3));
+  string line = "cmd.exe /d /c \"\"" + batch + "\"\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(CreateProcessA((SystemDir(true) + "cmd.exe").c_str(), &line[0], nullptr, nullptr,
+                             FALSE, CREATE_NO_WINDOW, nullptr, dir.c_str(), &si, &pi));
+  const DWORD ended = WaitForSingleObject(pi.hProcess, 30000);
+  const DWORD took = GetTickCount() - start;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(h);
+  EXPECT_EQ(WAIT_OBJECT_0, ended) << "the batch did not give up";
+  EXPECT_GE(took, 1800u) << "no pause between tries";
+  EXPECT_TRUE(Exists(held));
+  EXPECT_FALSE(Exists(batch));
+  DeleteTree(dir, true);
 }
 
 namespace {

@@ -27,6 +27,11 @@ void PumpMessages(int ms);
 // steps of WaitStep(ms); runs at least once, so a wait of 0 still dispatches
 // what is pending.
 void WaitPumping(int ms);
+// Waits until `object` (a process, thread or event handle) is signalled,
+// dispatching messages the moment they arrive; INFINITE for no limit. True
+// when signalled, false on timeout or an unusable handle. No clock ends it
+// early, so a waited-for process is seen ending at once.
+bool WaitObjectPumping(HANDLE object, DWORD timeoutMs);
 
 // Called with every message a modal loop reads, before it is dispatched;
 // true when the message was used up (a key the window handles itself).

@@ -9,21 +9,49 @@ namespace {
 // GetMessage ends the main loop on either.
 void PutBackQuit(const MSG& message) { PostQuitMessage(static_cast<int>(message.wParam)); }
 
-}  // namespace
-
-void PumpMessages(int ms) {
+// Dispatches every waiting message; false when it met a quit request (put
+// back, nothing after it dispatched).
+bool DispatchPending() {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
       // Dispatching it would do nothing, and taking it would leave the
       // program running after it was asked to end.
       PutBackQuit(m);
-      break;
+      return false;
     }
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
+  return true;
+}
+
+}  // namespace
+
+void PumpMessages(int ms) {
+  DispatchPending();
   Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms));
+}
+
+bool WaitObjectPumping(HANDLE object, DWORD timeoutMs) {
+  if (!object) return false;
+  const int64_t start = PerfMilliseconds();
+  bool dispatching = DispatchPending();
+  for (;;) {
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const int64_t spent = PerfMilliseconds() - start;
+      left = spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent);
+    }
+    // Once a quit request is waiting, messages would wake the wait for ever
+    // without being taken: only the object counts from then on.
+    const DWORD r = dispatching
+                        ? MsgWaitForMultipleObjects(1, &object, FALSE, left, QS_ALLINPUT)
+                        : WaitForSingleObject(object, left);
+    if (r == WAIT_OBJECT_0) return true;
+    if (r != WAIT_OBJECT_0 + 1 || left == 0) return false;
+    dispatching = DispatchPending();
+  }
 }
 
 void WaitPumping(int ms) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "Utils.h"
+
 namespace {
 
 int g_seen = 0;
@@ -73,6 +75,67 @@ TEST(WaitPumping, QuitRequestsArePutBack) {
     EXPECT_EQ(5u, m.wParam);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   }
+  DestroyWindow(main);
+}
+
+struct SignalCtx {
+  HANDLE event;
+  HWND main;
+  DWORD after;
+};
+// After 100 ms a message for the window; then the event, unless never.
+DWORD WINAPI SignalLater(LPVOID p) {
+  SignalCtx* x = static_cast<SignalCtx*>(p);
+  Sleep(100);
+  PostMessageA(x->main, WM_APP, 0, 0);
+  if (x->after != INFINITE) {
+    Sleep(x->after - 100);
+    SetEvent(x->event);
+  }
+  return 0;
+}
+
+// A wait on a handle ends the moment the handle is signalled, dispatches
+// messages while it waits, keeps a quit request for the program's loop (and
+// still ends on the handle then), and ends at its limit otherwise.
+TEST(WaitObjectPumping, EndsOnTheHandleNotOnTheClock) {
+  HWND main = CountingWindow();
+  ASSERT_NE(nullptr, main);
+  struct Case {
+    const char* name;
+    bool quit;
+    DWORD signalAfter;  // INFINITE: never
+    DWORD limit;
+    bool signalled;
+  } cases[] = {
+      {"signalled while messages arrive", false, 300, INFINITE, true},
+      {"signalled after a quit request", true, 300, INFINITE, true},
+      {"limit reached", false, INFINITE, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_seen = g_quitSeen = 0;
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SignalCtx ctx{event, main, c.signalAfter};
+    HANDLE thread = CreateThread(nullptr, 0, SignalLater, &ctx, 0, nullptr);
+    if (c.quit) PostQuitMessage(3);
+    const int64_t start = PerfMilliseconds();
+    EXPECT_EQ(c.signalled, WaitObjectPumping(event, c.limit));
+    const int64_t spent = PerfMilliseconds() - start;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(event);
+    const int64_t expected = c.signalled ? c.signalAfter : c.limit;
+    EXPECT_GE(spent, expected - 20);
+    EXPECT_LT(spent, expected + 250);
+    EXPECT_EQ(c.quit ? 0 : 1, g_seen) << "messages after a quit request stay queued";
+    EXPECT_EQ(0, g_quitSeen);
+    MSG m;
+    EXPECT_EQ(c.quit, PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE);
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  EXPECT_FALSE(WaitObjectPumping(nullptr, 10));
   DestroyWindow(main);
 }
 

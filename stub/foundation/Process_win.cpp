@@ -247,6 +247,18 @@ void WaitProgramExit(const std::string& path, DWORD timeoutMs) {
   }
   DWORD pid = FindProgramProcess(p, false);
   if (!pid) return;
+  // The process itself, when it can be opened: its handle is signalled at
+  // its end, and a later process that reuses the id cannot stand in for it.
+  TScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (process) {
+    DWORD limit = INFINITE;
+    if (timeoutMs) {
+      const DWORD spent = GetTickCount() - start;
+      limit = spent >= timeoutMs ? 0 : timeoutMs - spent;
+    }
+    WaitObjectPumping(process.Get(), limit);
+    return;
+  }
   for (;;) {
     WaitPumping(1000);
     if (timeoutMs && GetTickCount() - start > timeoutMs) return;

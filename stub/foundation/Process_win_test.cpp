@@ -38,6 +38,7 @@ class Target {
     WaitForInputIdle(process_, 5000);
     return true;
   }
+  HANDLE Handle() const { return process_; }
   // A top-level window of this process and class, waiting up to 10 s.
   HWND WaitWindow(const char* cls) {
     for (int i = 0; i < 500; ++i) {
@@ -232,9 +233,18 @@ TEST_F(ProcessTest, WaitProgramExitReturnsWhenTheProgramEnds) {
   ASSERT_TRUE(IsProgramRunning(exe_));
   DWORD start = GetTickCount();
   WaitProgramExit(" \"" + exe_ + "\" ", 0);  // no limit: returns only at the end
+  FILETIME returned;
+  GetSystemTimeAsFileTime(&returned);
   DWORD waited = GetTickCount() - start;
   EXPECT_EQ(t.ExitCode(0), 3);
   EXPECT_LT(waited, 8000u);
+  // Seen at its end through the process handle, not at the next poll.
+  FILETIME created, exited, kernel, user;
+  ASSERT_TRUE(GetProcessTimes(t.Handle(), &created, &exited, &kernel, &user));
+  const auto ticks = [](const FILETIME& f) {
+    return (int64_t(f.dwHighDateTime) << 32 | f.dwLowDateTime) / 10000;
+  };
+  EXPECT_LT(ticks(returned) - ticks(exited), 400) << "ms between the end and the return";
 }
 
 // Windows of the test's own thread, for the owner chain and the window wait.

@@ -7,6 +7,7 @@
 #include "MemoryFiles.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
+#include "Utils.h"
 #include "ZDebug.h"
 
 namespace {
@@ -90,7 +91,10 @@ TEST(WriteAgentImage, OnlyThePlainNameInTheFolder) {
       ASSERT_EQ(files.files.size(), 1u);
       EXPECT_EQ(files.Text(c.written), "IMAGE");
       EXPECT_EQ(files.FileDosDate(c.written), 0x12345678u);
-      EXPECT_NE(g_trace.find(std::string(" New AU-Agent: ") + c.written), std::string::npos);
+      // The line carries the process id, as every line of a stub's own work.
+      EXPECT_NE(g_trace.find(UIntText(CurrentProcessId()) + " New AU-Agent: " + c.written),
+                std::string::npos)
+          << g_trace;
     } else {
       EXPECT_TRUE(files.files.empty());
       EXPECT_NE(g_trace.find(" Refused agent file name: "), std::string::npos);

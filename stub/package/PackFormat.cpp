@@ -68,11 +68,14 @@ uint64_t PackageEnd(const TByteSource& f) {
 }
 
 uint64_t EffectivePackageEnd(const TByteSource& f) {
+  const uint64_t size = f.Size();
   if (IsStubExecutable(f)) {
-    uint64_t e = PackageEnd(f);
-    if (e > 0) return e;
+    // An end beyond the file is damage: nothing past the file can be read,
+    // and a reader must not make room for what it claims.
+    const uint64_t e = PackageEnd(f);
+    if (e > 0) return e < size ? e : size;
   }
-  return f.Size();
+  return size;
 }
 
 bool ReadTrailer(const TByteSource& f, TTrailer& t) {

@@ -78,8 +78,8 @@ bool IsStubExecutable(const TByteSource& f);
 // The 64-bit package end field of the DOS header: low half at 252, high half
 // at 248. 0 when the file is too short. Meaningful only for stub executables.
 uint64_t PackageEnd(const TByteSource& f);
-// Where the package ends: PackageEnd for a stub executable when it is > 0,
-// otherwise the size of the file.
+// Where the package ends: PackageEnd for a stub executable when it is > 0
+// (never beyond the file's size), otherwise the size of the file.
 uint64_t EffectivePackageEnd(const TByteSource& f);
 // Reads the trailer into `t`: TrailerLength L from the last four bytes of the
 // package, min(74, L) - 4 bytes from L bytes before the package end into a

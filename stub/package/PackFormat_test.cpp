@@ -113,6 +113,14 @@ TEST(Trailer, PackageEndUsesBothHalves) {
   PutAt(exe, 248, 0x00000001);
   EXPECT_EQ(PackageEnd(TMemorySource(exe)), 0x189ABCDEFull);
   // Not a stub executable: the field is not the package end.
+  // An end beyond the file (here about 6 GiB) is clamped to the file, so no
+  // reader makes room for bytes that are not there.
+  EXPECT_EQ(EffectivePackageEnd(TMemorySource(exe)), exe.size());
+  PutAt(exe, 248, 0x00000000);
+  PutAt(exe, 252, 0x7FFFFFF0);
+  EXPECT_EQ(EffectivePackageEnd(TMemorySource(exe)), exe.size());
+  PutAt(exe, 252, 300);
+  EXPECT_EQ(EffectivePackageEnd(TMemorySource(exe)), 300u);
   exe[257] = 'X';
   EXPECT_FALSE(IsStubExecutable(TMemorySource(exe)));
   EXPECT_EQ(EffectivePackageEnd(TMemorySource(exe)), exe.size());

@@ -37,15 +37,13 @@ bool IsDeviceName(const std::string& component) {
   return false;
 }
 
-// The engine entry and the target name of one file header (a delimited
-// list: name item, DOS date).
-void ReadHeader(const std::string& header, std::string& name, uint32_t& date, std::string& entry) {
-  TFileHeader h;
-  ParseFileHeader(header, h);
-  if (header.find('*') != std::string::npos) entry = header;
-  if (h.NameItem.find('*') != std::string::npos) entry = h.NameItem;
-  name = h.Name;
-  date = h.DosDate;
+// The engine entry a file header names, if any: the name item when it holds
+// the "*", else the whole header when it does.
+void TakeEngineEntry(const std::string& header, const TFileHeader& h, std::string& entry) {
+  if (h.NameItem.find('*') != std::string::npos)
+    entry = h.NameItem;
+  else if (header.find('*') != std::string::npos)
+    entry = header;
 }
 
 void PumpWhileInflating(void* ui) { static_cast<TUserInterface*>(ui)->Pump(); }
@@ -95,6 +93,7 @@ TExtractResult TExtraction::Run() {
   ui_.ProgressReset(0, 1, 0);
   bool failed = false;
   do {
+    if (ui_.WindowClosed()) break;
     if (files_.FileExists(partPath_)) {
       if (std::unique_ptr<TByteSource> part = files_.OpenRead(partPath_)) {
         if (!ExtractPart(*part)) {
@@ -103,11 +102,14 @@ TExtractResult TExtraction::Run() {
         }
       }
     }
-  } while (NextPart());
-  if (cancelled_ || failed) result_.EngineEntry.clear();
+  } while (!ui_.WindowClosed() && NextPart());
+  if (ui_.WindowClosed()) cancelled_ = true;
+  if (result_.WriteFailed) result_.ChecksPassed = false;
+  result_.Cancelled = cancelled_;
+  if (cancelled_ || failed || result_.WriteFailed) result_.EngineEntry.clear();
   TraceTextLine("UnCompressTime: " + IntText(PerfMilliseconds() - started) + " MS");
   TraceTextLine("");
-  ui_.Wait(500);
+  if (rq_.PaceDisplay) ui_.Wait(500);
   return result_;
 }
 
@@ -136,6 +138,7 @@ bool TExtraction::ExtractPart(const TByteSource& part) {
                  rq_.TargetFolder + "<P><P>Unable to create Directory!<P><P>" + error, "", 0, "");
   while (fileLen > pos && fileLen - pos > kTrailerSize) {
     ui_.Pump();
+    if (ui_.WindowClosed()) return true;
     TRecord rec;
     if (!ReadRecordPumping(part, pos, fileLen, rec)) break;
     ++counter_;
@@ -192,14 +195,17 @@ bool TExtraction::ExtractFileRecord(TRecord& rec) {
   const size_t nul = payload.find('\0');
   const std::string header = payload.substr(0, nul);
   if (header.empty()) return true;
-  std::string name;
-  uint32_t date = 0;
-  ReadHeader(header, name, date, result_.EngineEntry);
-  if (!IsSafeRecordName(name)) {
-    TraceTextLine("Refused record name (outside the target folder): " + name);
+  TFileHeader h;
+  ParseFileHeader(header, h);
+  // Checked before the record can name the engine: a refused name is never
+  // started, whatever its header says.
+  if (!IsSafeRecordName(h.Name)) {
+    TraceTextLine("Refused record name (outside the target folder): " + h.Name);
     return true;
   }
-  WriteRecordFile(name, date, nul == std::string::npos ? std::string() : payload.substr(nul + 1));
+  TakeEngineEntry(header, h, result_.EngineEntry);
+  WriteRecordFile(h.Name, h.DosDate,
+                  nul == std::string::npos ? std::string() : payload.substr(nul + 1));
   return true;
 }
 
@@ -215,6 +221,9 @@ void TExtraction::WriteRecordFile(const std::string& name, uint32_t date,
     files_.MakeFolder(fullPath.substr(0, slash), ignored);
   }
   if (files_.WriteFile(fullPath, content, date, true)) return;
+  // A missing or partial file fails the run: the engine must not start over
+  // a stale or foreign file of that name.
+  result_.WriteFailed = true;
   if (++g_writeFailures != 1) return;
   ui_.ErrorBox(kBoxWithHeader,
                fullPath + "<P><P>Unable to save Extracted File!<P><P>" + files_.LastErrorText() +

@@ -43,19 +43,28 @@ struct TExtractRequest {
   std::string PromptText;
   // Checks the later parts; null: their checksums alone decide.
   TPartCheck* PartCheck = nullptr;
+  // A visible run: the pause at the end lets the user see the full bar. A
+  // hidden run does not wait for the display.
+  bool PaceDisplay = true;
 };
 
 struct TExtractResult {
   // The name item of the last record marked "*" (with the "*" and any text
   // after it); empty when none or when a disk prompt was cancelled.
   std::string EngineEntry;
-  // True once a part passed its checksum, false again when a later part or
-  // a record fails.
+  // True once a part passed its checksum, false again when a later part, a
+  // record or the write of a file fails.
   bool ChecksPassed = false;
+  // A file could not be written (the save error was counted).
+  bool WriteFailed = false;
+  // A disk prompt was cancelled, or the window closed for good: the walk
+  // stopped there.
+  bool Cancelled = false;
 };
 
 // Progress: a reset with 0, a reset with the first part's FilesCount, one
-// step per new file and one per further part.
+// step per new file and one per further part. A record whose name is refused
+// (IsSafeRecordName) is neither written nor taken as the engine.
 TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui,
                               TFileSystem& files);
 

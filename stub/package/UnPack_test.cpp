@@ -90,7 +90,15 @@ class FakeHost : public TNoUserInterface, public TMemoryFileSystem {
   void ProgressReset(int64_t total, int, int) override {
     events.push_back("reset " + std::to_string(total));
   }
-  void ProgressStep() override { events.push_back("step"); }
+  void ProgressStep() override {
+    events.push_back("step");
+    if (closeAfterSteps > 0 && --closeAfterSteps == 0) closed = true;
+  }
+  void Wait(int ms) override { waits.push_back(ms); }
+  bool WindowClosed() override { return closed; }
+  std::vector<int> waits;
+  int closeAfterSteps = 0;  // the user closes the window at this step
+  bool closed = false;
 };
 
 // The trace lines written meanwhile.
@@ -203,16 +211,18 @@ TEST_F(UnPackTest, HostileNamesAreNotWritten) {
   TManifest m;
   m.Compression = 0;
   const char* names[] = {"AA_evil1.txt", "BB_evil2.txt", "CC_evil3.txt", "DD_evil4.txt",
-                         "good.txt"};
+                         "EE_evil5.txt", "good.txt"};
   for (const char* n : names) {
     g_sources[n] = std::string("content of ") + n;
-    m.Files.push_back(File(n));
+    // The fifth is marked as the engine, with arguments.
+    m.Files.push_back(File(n, n[0] == 'E', "/c del"));
   }
   std::string path = Write(m);
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(path, bytes));
-  const char* hostile[] = {"..\\evil1.txt", "C:evil2.txtX", "\\\\srv\\e3.txt", "CON.evil4txt"};
-  for (int i = 0; i < 4; ++i) {
+  const char* hostile[] = {"..\\evil1.txt", "C:evil2.txtX", "\\\\srv\\e3.txt", "CON.evil4txt",
+                           "..\\evil5.exe"};
+  for (int i = 0; i < 5; ++i) {
     size_t at = bytes.find(names[i]);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, 12, std::string(hostile[i]).substr(0, 12));
@@ -226,9 +236,10 @@ TEST_F(UnPackTest, HostileNamesAreNotWritten) {
   EXPECT_TRUE(r.ChecksPassed);
   ASSERT_EQ(host.files.size(), 1u);
   EXPECT_EQ(host.files.begin()->first, "T:\\SETUP_1\\good.txt");
+  EXPECT_EQ(r.EngineEntry, "") << "a refused name became the engine";
   int refused = 0;
   for (const auto& t : TraceLines()) refused += t.find("Refused record name") == 0;
-  EXPECT_EQ(refused, 4);
+  EXPECT_EQ(refused, 5);
 }
 
 TEST_F(UnPackTest, RecordLengthPastTheEndStopsTheWalk) {
@@ -281,12 +292,52 @@ TEST_F(UnPackTest, FailedWritesShowOneBox) {
             "  Data Size: <T>1 Bytes<P>  File Size:  <T>0 Bytes<P>  Bytes Free: <T>1000000000 "
             "Bytes");
   EXPECT_EQ(host.files.size(), 3u);  // the others still arrive
-  EXPECT_TRUE(r.ChecksPassed);
+  // A file missing from the folder fails the run: no engine is started.
+  EXPECT_TRUE(r.WriteFailed);
+  EXPECT_FALSE(r.ChecksPassed);
+  EXPECT_EQ(r.EngineEntry, "");
   // The count is per process: a second extraction shows nothing more.
   FakeHost again;
   again.failPrefix = "fail";
   ExtractPackage(Request(Write(m)), again, again);
   EXPECT_TRUE(again.errors.empty());
+}
+
+// Closing the window for good stops the walk where it is: nothing more is
+// written and no engine is named, whether it happens before the first file
+// or in the middle.
+TEST_F(UnPackTest, ClosedWindowStopsTheWalk) {
+  const std::string path = Write(ThreeFiles());
+  const struct {
+    const char* name;
+    bool closedBefore;
+    int closeAfterSteps;
+    size_t files;
+  } cases[] = {{"closed before", true, 0, 0}, {"closed after the first file", false, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.closed = c.closedBefore;
+    host.closeAfterSteps = c.closeAfterSteps;
+    TExtractResult r = ExtractPackage(Request(path), host, host);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(r.EngineEntry, "");
+    EXPECT_EQ(host.files.size(), c.files);
+  }
+}
+
+// The pause at the end lets a user see the full bar; a hidden run does not
+// wait for a display nobody sees.
+TEST_F(UnPackTest, OnlyAVisibleRunPausesAtTheEnd) {
+  const std::string path = Write(ThreeFiles());
+  for (bool paced : {true, false}) {
+    FakeHost host;
+    TExtractRequest rq = Request(path);
+    rq.PaceDisplay = paced;
+    TExtractResult r = ExtractPackage(rq, host, host);
+    EXPECT_EQ(r.EngineEntry, "Engine.exe*/LANG=ru");
+    EXPECT_EQ(host.waits, paced ? std::vector<int>{500} : std::vector<int>{}) << paced;
+  }
 }
 
 TManifest ThreeParts() {

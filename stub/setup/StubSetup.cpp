@@ -4,6 +4,7 @@
 
 #include "GFileInfo.h"
 #include "LangKeys.h"
+#include "UnPack.h"
 #include "Utils.h"
 
 std::string MegabyteText(int64_t bytes) {
@@ -83,4 +84,39 @@ char ChooseTempDrive(char systemDrive, const double freeCDE[3]) {
     }
   }
   return best;
+}
+
+int ExitCodeWithoutEngine(bool windowClosed, const TExtractResult& x) {
+  if (windowClosed) return kExitCancelled;
+  if (x.Cancelled) return 0;  // the user cancelled a disk prompt
+  if (x.WriteFailed) return kExitWriteFailed;
+  if (!x.ChecksPassed) return kExitPackageDamaged;
+  return kExitEngineNotStarted;
+}
+
+std::vector<std::string> SetupFolderNames(const std::string& tempDir, uint32_t dosDate,
+                                          unsigned long processId) {
+  const std::string base = AdjustTrailingBackslash(tempDir, true) + "SETUP_" +
+                           UIntText(dosDate & 0xFFFF);
+  const std::string own = base + "_" + UIntText(processId);
+  std::vector<std::string> names{base, own};
+  for (int i = 2; i <= 9; ++i) names.push_back(own + "_" + IntText(i));
+  return names;
+}
+
+bool IsSetupFolderOf(const std::string& exeDir, const std::string& tempDir, uint32_t dosDate) {
+  const std::string base = AdjustTrailingBackslash(tempDir, true) + "SETUP_" +
+                           UIntText(dosDate & 0xFFFF);
+  const std::string dir = AdjustTrailingBackslash(exeDir, false);
+  if (UpperText(dir) == UpperText(base)) return true;
+  if (!StartsWith(base + "_", dir, true)) return false;
+  // Only the forms SetupFolderNames makes: digits and "_" after the base.
+  const std::string rest = dir.substr(base.size() + 1);
+  return !rest.empty() && rest.find_first_not_of("0123456789_") == std::string::npos;
+}
+
+std::string AlternativeDriveFolder(char drive, bool tempFolderExists) {
+  std::string folder = std::string(1, drive) + ":\\TEMP";
+  if (tempFolderExists) folder += "\\TEMP";
+  return folder;
 }

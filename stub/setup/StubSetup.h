@@ -10,10 +10,43 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TGFileInfo;
+struct TExtractResult;
 
 // ---------------------------------------------------------------- portable
+
+// The exit code of a setup run is the engine's. A run that started no
+// engine ends with one of these, so a scripted install ("/hide") never takes
+// a failure for success; a run the user declined (the space question, the
+// download question, a cancelled disk prompt) ends with 0. docs/setup.md
+// lists them for those who script installs.
+enum TSetupExitCode : int {
+  kExitPackageDamaged = 2001,    // a checksum or a compressed record failed
+  kExitWriteFailed = 2002,       // a file could not be written
+  kExitEngineNotStarted = 2003,  // no engine, a refused one, or its start failed
+  kExitCancelled = 2004,         // the window was closed during the run
+  kExitNoTempFolder = 2005,      // no folder of the run's own could be made
+  kExitWebSetupFailed = 2006,    // the web install found or fetched no usable setup
+};
+
+// The exit code of a run that started no engine, from what extraction
+// reported and whether the user closed the window for good.
+int ExitCodeWithoutEngine(bool windowClosed, const TExtractResult& extraction);
+
+// The names a run tries for its temporary setup folder, in order:
+// `tempDir` + "SETUP_" + the low 16 bits of the DOS date-time, then that
+// name + "_" + the process id, then + "_2" to "_9". A name another running
+// setup holds, or one that cannot be emptied, gives way to the next.
+std::vector<std::string> SetupFolderNames(const std::string& tempDir, uint32_t dosDate,
+                                          unsigned long processId);
+// True when `exeDir` is one of those folders: the level-2 copy of a
+// disk-spanning setup runs from the folder its level 1 made.
+bool IsSetupFolderOf(const std::string& exeDir, const std::string& tempDir, uint32_t dosDate);
+// The alternative drive folder on `drive`: "X:\TEMP", or "X:\TEMP\TEMP"
+// when "X:\TEMP" exists (the run's folder gets "_" + a number appended).
+std::string AlternativeDriveFolder(char drive, bool tempFolderExists);
 
 // Bytes as megabytes for messages: one decimal above 10, three below 1, two
 // otherwise ("0.000", "0.500", "5.00", "20.0"); negative counts as 0.

@@ -5,6 +5,7 @@
 #include "GFileInfo.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
+#include "UnPack.h"
 
 namespace {
 
@@ -64,6 +65,57 @@ TEST(ChooseTempDrive, RoomiestFixedDriveWins) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ChooseTempDrive(c.system, c.free), c.best) << c.system << c.free[0];
+}
+
+// A run that started no engine never ends with 0, unless the user declined.
+TEST(ExitCodeWithoutEngine, EveryFailureHasItsCode) {
+  const struct {
+    const char* name;
+    bool windowClosed, cancelled, writeFailed, checksPassed;
+    int code;
+  } cases[] = {
+      {"window closed for good", true, true, false, true, kExitCancelled},
+      {"disk prompt cancelled", false, true, false, true, 0},
+      {"a file not written", false, false, true, false, kExitWriteFailed},
+      {"damaged package", false, false, false, false, kExitPackageDamaged},
+      {"no engine, or a refused one", false, false, false, true, kExitEngineNotStarted},
+  };
+  for (const auto& c : cases) {
+    TExtractResult x;
+    x.Cancelled = c.cancelled;
+    x.WriteFailed = c.writeFailed;
+    x.ChecksPassed = c.checksPassed;
+    EXPECT_EQ(ExitCodeWithoutEngine(c.windowClosed, x), c.code) << c.name;
+  }
+}
+
+TEST(SetupFolderNames, SharedNameFirstThenTheProcessOwn) {
+  const std::vector<std::string> names = SetupFolderNames("C:\\T", 0x5C2E5000, 4242);
+  ASSERT_EQ(names.size(), 10u);
+  EXPECT_EQ(names[0], "C:\\T\\SETUP_20480");  // 10:00:00
+  EXPECT_EQ(names[1], "C:\\T\\SETUP_20480_4242");
+  EXPECT_EQ(names[2], "C:\\T\\SETUP_20480_4242_2");
+  EXPECT_EQ(names[9], "C:\\T\\SETUP_20480_4242_9");
+  EXPECT_EQ(SetupFolderNames("C:\\T\\", 0, 1)[0], "C:\\T\\SETUP_0");
+}
+
+TEST(IsSetupFolderOf, OnlyTheRunsOwnNames) {
+  const struct {
+    const char* dir;
+    bool is;
+  } cases[] = {
+      {"C:\\T\\SETUP_20480", true},      {"c:\\t\\setup_20480\\", true},
+      {"C:\\T\\SETUP_20480_77", true},   {"C:\\T\\SETUP_20480_77_3", true},
+      {"C:\\T\\SETUP_2048", false},      {"C:\\T\\SETUP_204801", false},
+      {"C:\\T\\SETUP_20480_x", false},   {"C:\\T\\SETUP_20480_", false},
+      {"D:\\SETUP_20480", false},          {"C:\\T\\SETUP_20480\\sub", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSetupFolderOf(c.dir, "C:\\T", 0x5C2E5000), c.is) << c.dir;
+}
+
+TEST(AlternativeDriveFolder, TempInsideAnExistingTemp) {
+  EXPECT_EQ(AlternativeDriveFolder('D', false), "D:\\TEMP");
+  EXPECT_EQ(AlternativeDriveFolder('D', true), "D:\\TEMP\\TEMP");
 }
 
 TGFileInfo ReaderWith(uint8_t options, std::vector<TLanguageEntry> languages = {}) {

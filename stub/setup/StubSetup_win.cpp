@@ -30,11 +30,57 @@ const char kSpanDiskKey[] = "HKEY_CURRENT_USER\\Software\\Morvath\\Zorvan\\SpanD
 // The temporary folders belong to the process: made once, deleted at the
 // end of the run and again when the main window goes.
 bool g_setupDirMade = false;
-std::string g_setupDir;
+std::string g_setupDir;  // empty when no folder of the run's own could be made
+// Held open, without sharing, for the rest of the process: the setup folder
+// of the same name is this run's while the process lives (the system closes
+// and deletes it when the process ends, however it ends).
+HANDLE g_setupLock = nullptr;
 bool g_driveSearched = false;
 std::string g_altDriveFolder;  // "D:\TEMP" (or "D:\TEMP\TEMP"), empty when none
 std::string g_altDir;          // g_altDriveFolder + "_" + random, made once
 
+// Takes the lock of a setup folder; false when another live run holds it
+// (or a file of that name cannot be taken over).
+bool TakeFolderLock(const std::string& folder) {
+  HANDLE h = CreateFileA((folder + ".lock").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  if (g_setupLock) CloseHandle(g_setupLock);
+  g_setupLock = h;
+  return true;
+}
+
+void ReleaseFolderLock() {
+  if (g_setupLock) CloseHandle(g_setupLock);
+  g_setupLock = nullptr;
+}
+
+// The folder of this run: the first of SetupFolderNames that no other live
+// run holds and that is made afresh, for the current user only. A level-2
+// disk copy keeps the folder it runs from, which its level 1 made for it.
+std::string MakeSetupFolder(const std::string& ownExePath) {
+  const std::string temp = TempDir(true);
+  const uint32_t date = FileDosDate(ownExePath);
+  const std::string ownDir = DirPart(ownExePath);
+  if (IsSetupFolderOf(ownDir, temp, date)) {
+    // Level 1 holds the lock until it has ended, a moment after the start.
+    for (int i = 0; i < 50 && !TakeFolderLock(ownDir); ++i) Sleep(100);
+    return AdjustTrailingBackslash(ownDir, false);
+  }
+  for (const std::string& name : SetupFolderNames(temp, date, CurrentProcessId())) {
+    if (!TakeFolderLock(name)) {
+      TracePidLine(" ==== Setup folder in use by another setup: " + name);
+      continue;
+    }
+    // A folder left by an earlier run that ended without removing it.
+    if (DirectoryExists(name)) DeleteTree(name, true);
+    if (CreatePrivateFolder(name)) return name;
+    TracePidLine(" ==== Setup folder cannot be made afresh: " + name + " (" + LastErrorText() +
+                 ")");
+    ReleaseFolderLock();
+  }
+  return std::string();
+}
 std::string ThreadToken() { return "_" + UIntText(GetCurrentThreadId()); }
 
 std::string Text(const TGFileInfo& reader, const LangKey& key) {
@@ -42,7 +88,8 @@ std::string Text(const TGFileInfo& reader, const LangKey& key) {
 }
 
 // Extraction of the package for the engine, with the disk prompt in the
-// package's language. The main window shows for a foreground run.
+// package's language. A foreground run shows the main window and paces the
+// display; a hidden one goes straight through.
 TExtractResult ExtractForEngine(TSetupRun& run, const TGFileInfo& reader, const std::string& target,
                                 const std::string& packagePath, const std::string& agentFileName,
                                 bool foregroundOp) {
@@ -60,31 +107,41 @@ TExtractResult ExtractForEngine(TSetupRun& run, const TGFileInfo& reader, const 
   // engine.
   TPartDigestCheck partCheck(SystemSignatureCrypto(), reader, &run.ui);
   rq.PartCheck = &partCheck;
-  if (foregroundOp) run.ui.ShowMainWindow(true);
-  run.ui.Wait(1000);
+  rq.PaceDisplay = foregroundOp;
+  if (foregroundOp) {
+    run.ui.ShowMainWindow(true);
+    run.ui.Wait(1000);
+  }
   TExtractResult x = ExtractPackage(rq, run.ui, run.files);
-  run.ui.Wait(1000);
+  if (foregroundOp) run.ui.Wait(1000);
   return x;
 }
 
 // Starts the engine, waits for its process and its dialog, takes its exit
 // code; true when it deleted the completion atom (the installation
-// completed).
+// completed). The waits end on the engine's process handle and window; only
+// a foreground run adds the pauses that pace the display.
 bool RunEngine(TSetupRun& run, const std::string& command, const std::string& token,
                bool foregroundOp) {
   TracePidLine(" ==== WinExec(Engine.exe) >>" + command + "<<");
   const std::string atomName = kAtomPrefix + token;
-  GlobalAddAtomA(atomName.c_str());
+  const ATOM added = GlobalAddAtomA(atomName.c_str());
   TScopedHandle engine(StartProcess(command, foregroundOp ? SW_SHOW : SW_HIDE));
+  if (!engine) {
+    TracePidLine(" ==== Engine.exe could not be started: " + LastErrorText());
+    if (added) GlobalDeleteAtom(added);
+    run.exitCode = kExitEngineNotStarted;
+    return false;
+  }
   run.ui.ShowMainWindow(false);
-  run.ui.Wait(1000);
+  if (foregroundOp) run.ui.Wait(1000);
   WaitProcessEnd(engine.Get());
   DWORD code = 0;
-  if (!engine || !GetExitCodeProcess(engine.Get(), &code)) code = 0;
+  if (!GetExitCodeProcess(engine.Get(), &code)) code = 0;
   engine.Close();
   run.exitCode = static_cast<int>(code);
   WaitWindowGone(kDialogClassPrefix + token, "");
-  run.ui.Wait(1000);
+  if (foregroundOp) run.ui.Wait(1000);
   const ATOM atom = GlobalFindAtomA(atomName.c_str());
   if (atom) GlobalDeleteAtom(atom);
   return atom == 0;
@@ -102,9 +159,10 @@ void RemoveShortcuts(TSetupRun& run, const AgentSettings& settings, const std::s
 
 // The web install's agent copy goes into the setup folder.
 void WriteWebAgentCopy(TSetupRun& run, const std::string& agentFileName) {
-  const std::string bytes = run.files.ReadFile(run.ownExePath, 0, 0);
+  const std::string folder = SetupTempDir(run.ownExePath);
+  const std::string bytes = folder.empty() ? "" : run.files.ReadFile(run.ownExePath, 0, 0);
   if (bytes.empty()) return;
-  WriteAgentImage(run.files, SetupTempDir(run.ownExePath), agentFileName,
+  WriteAgentImage(run.files, folder, agentFileName,
                   AgentImageOfWebStub(bytes), run.files.FileDosDate(run.ownExePath));
 }
 
@@ -145,9 +203,9 @@ bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string&
                            limit);
     downloaded = error.empty();
   }
-  run.ui.Wait(300);
+  if (!hidden) run.ui.Wait(300);
   run.ui.ProgressReset(10, 1, 0);
-  run.ui.Wait(700);
+  if (!hidden) run.ui.Wait(700);
   return downloaded;
 }
 
@@ -174,9 +232,11 @@ std::string WebSetupRefusal(const TGFileInfo& own, TFileSystem& files, const std
 std::string SetupTempDir(const std::string& ownExePath) {
   if (!g_setupDirMade) {
     g_setupDirMade = true;
-    g_setupDir = TempDir(true) + "SETUP_" + UIntText(FileDosDate(ownExePath) & 0xFFFF);
-    if (DirectoryExists(g_setupDir)) DeleteTree(g_setupDir, true);
-    CreateDirectoryA(g_setupDir.c_str(), nullptr);
+    g_setupDir = MakeSetupFolder(ownExePath);
+  } else if (!g_setupDir.empty() && !DirectoryExists(g_setupDir)) {
+    // A later run of the same process (the agent's next update): the
+    // folder went with the last run and is made afresh under the same lock.
+    if (!CreatePrivateFolder(g_setupDir)) g_setupDir.clear();
   }
   return g_setupDir;
 }
@@ -190,7 +250,8 @@ bool FindRoomierTempDrive() {
     if (GetDriveTypeA((drive + "\\").c_str()) != DRIVE_FIXED) continue;
     std::string folder = drive + "\\TEMP";
     if (DirectoryExists(folder)) folder += "\\TEMP" + IntText(RandomRange(100000, 10000));
-    CreateDirectoryA(folder.c_str(), nullptr);
+    // Only a folder made here is probed and deleted again.
+    if (!CreatePrivateFolder(folder)) continue;
     std::string probe = folder + "\\~aa.tmp";
     WriteFileData(probe, "aa", 0, false);
     if (FileExists(probe)) noted[i] = DiskFreeBytes(drive + "\\");
@@ -199,18 +260,18 @@ bool FindRoomierTempDrive() {
   std::string temp = TempDir(false);
   char systemDrive = temp.empty() ? 'C' : UpperText(temp.substr(0, 1))[0];
   char best = ChooseTempDrive(systemDrive, noted);
-  if (best != systemDrive) {
-    g_altDriveFolder = std::string(1, best) + ":\\TEMP";
-    if (DirectoryExists(g_altDriveFolder + "\\TEMP")) g_altDriveFolder += "\\TEMP";
-  }
+  if (best != systemDrive)
+    g_altDriveFolder =
+        AlternativeDriveFolder(best, DirectoryExists(std::string(1, best) + ":\\TEMP"));
   return !g_altDriveFolder.empty();
 }
 
 std::string AlternativeTempDir() {
-  if (g_altDir.empty() && !g_altDriveFolder.empty()) {
-    g_altDir = g_altDriveFolder + "_" + IntText(RandomRange(100000, 10000));
-    if (DirectoryExists(g_altDir)) DeleteTree(g_altDir, true);
-    CreateDirectoryA(g_altDir.c_str(), nullptr);
+  // Made afresh for this run only: a drive root is open to every local
+  // user, so an existing folder of that name is never taken over.
+  for (int i = 0; i < 10 && g_altDir.empty() && !g_altDriveFolder.empty(); ++i) {
+    const std::string name = g_altDriveFolder + "_" + IntText(RandomRange(100000, 10000));
+    if (CreatePrivateFolder(name)) g_altDir = name;
   }
   return g_altDir;
 }
@@ -239,14 +300,20 @@ bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGF
 }
 
 void WaitProcessEnd(HANDLE process) {
-  DWORD code = 0;
-  while (process && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE) WaitPumping(500);
+  // The handle, not the exit code: an engine may well end with 259, the
+  // value that also means "still running".
+  WaitObjectPumping(process, INFINITE);
 }
 
 void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArguments) {
-  std::string copy = SetupTempDir(ownExePath) + "\\Y_" + FileNamePart(ownExePath);
+  const std::string folder = SetupTempDir(ownExePath);
+  if (folder.empty()) return;
+  std::string copy = folder + "\\Y_" + FileNamePart(ownExePath);
   // CopyFile keeps the file's date, so the copy derives the same SETUP_ name.
-  CopyFileA(ownExePath.c_str(), copy.c_str(), FALSE);
+  if (!CopyFileA(ownExePath.c_str(), copy.c_str(), FALSE)) return;
+  // A stub on a CD is read-only, and its copy would be too: the copy must be
+  // able to delete itself.
+  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
   std::string command = SpanLevel2CommandLine(copy, ownArguments, ownExePath);
   TracePidLine(" ==== Span level 2 >>" + command + "<<");
   TScopedHandle child(StartProcess(command, SW_HIDE));
@@ -262,6 +329,7 @@ void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::s
   // The name comes from the package and becomes a path in two folders: only
   // a plain file name is used.
   if (!IsSafeRecordName(fileName) || fileName.find_first_of("\\/") != std::string::npos) {
+    run.exitCode = kExitWebSetupFailed;
     run.ui.ErrorBox(kBoxWithHeader, "Bad setup file name: " + fileName, Text(*own, lang::kError),
                     own->Charset(), Text(*own, lang::kBtnText));
     return;
@@ -292,9 +360,12 @@ void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::s
   if (!fetched.empty()) RemovePrivateFile(run.files, fetched);
   if (error.empty()) RunSetup(run, targetFolder, setupFile, "", !hidden, ArgumentsText());
   if (placed) run.files.RemoveFile(setupFile);
-  if (!error.empty() && error != "!")
+  if (!error.empty() && error != "!") {
+    run.exitCode = kExitWebSetupFailed;
+    TracePidLine(" ==== Web install failed, exit code " + IntText(run.exitCode));
     run.ui.ErrorBox(kBoxWithHeader, error, Text(*own, lang::kError), own->Charset(),
                     Text(*own, lang::kBtnText));
+  }
 }
 
 bool ForcePromptSetting() {
@@ -307,16 +378,31 @@ bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string
   TGFileInfo reader(packagePath);
   bool result = false;
   std::string target = targetFolder;
+  if (target.empty()) {
+    // No folder of the run's own: extracting into a shared one would hand
+    // the engine files another setup may be changing.
+    TracePidLine(" ==== No setup folder: " + LastErrorText());
+    run.exitCode = kExitNoTempFolder;
+    run.ui.ErrorBox(kBoxWithHeader,
+                    TempDir(false) + "<P><P>Unable to create Directory!<P><P>" + LastErrorText(),
+                    Text(reader, lang::kError), reader.Charset(), Text(reader, lang::kBtnText));
+    return false;
+  }
   if (reader.ShowActivityBar()) run.ui.ShowActivityBar();
   run.ui.SetStatusText(Text(reader, lang::kExtracting), reader.FontName(), reader.Charset(),
                        reader.FontSize());
-  if (!TempFits(target, packagePath) && FindRoomierTempDrive()) target = AlternativeTempDir();
+  if (!TempFits(target, packagePath) && FindRoomierTempDrive()) {
+    // When no folder can be made there, the normal one it is.
+    const std::string alternative = AlternativeTempDir();
+    if (!alternative.empty()) target = alternative;
+  }
   TraceTextLine("========= ForegroundOp=" + BoolText(foregroundOp) + " ==========");
 
   if (!foregroundOp || ConfirmTempSpace(run, target, reader)) {
     const TExtractResult x =
         ExtractForEngine(run, reader, target, packagePath, agentFileName, foregroundOp);
-    if (!x.EngineEntry.empty() && x.ChecksPassed) {
+    const bool closed = run.ui.WindowClosed();
+    if (!closed && !x.EngineEntry.empty() && x.ChecksPassed) {
       const std::string token = ThreadToken();
       const std::string command = EngineCommandLine(target, x.EngineEntry, extraParameters, token,
                                                     run.ownExePath, run.updateAgent);
@@ -328,9 +414,13 @@ bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string
       const std::string updateLink = own ? settings.CheckforNewUpdateLink() : "";
       result = RunEngine(run, command, token, foregroundOp);
       if (result && own) RemoveShortcuts(run, settings, startUpLink, updateLink);
-    } else if (!x.ChecksPassed) {
-      run.ui.ErrorBox(kBoxWithHeader, Text(reader, lang::kBadCrc), Text(reader, lang::kError),
-                      reader.Charset(), Text(reader, lang::kBtnText));
+    } else {
+      run.exitCode = ExitCodeWithoutEngine(closed, x);
+      TracePidLine(" ==== No engine started, exit code " + IntText(run.exitCode));
+      // A write failure has had its own box; a closed window wants none.
+      if (!closed && !x.ChecksPassed && !x.WriteFailed)
+        run.ui.ErrorBox(kBoxWithHeader, Text(reader, lang::kBadCrc), Text(reader, lang::kError),
+                        reader.Charset(), Text(reader, lang::kBtnText));
     }
   }
   RemoveAlternativeTempDir();

@@ -71,6 +71,8 @@ void WinMain_Stub(TStubWork* work);
 
 // The main window and its children (nullptr before WinMain_Stub / after).
 HWND MainWindow();
+// True once the main window has been destroyed (closed for good).
+bool MainWindowClosed();
 
 // Status line: right-to-left and right-aligned for charsets 177 and 178;
 // font of `face` and `charset` at `sizePoints`; then the text.

@@ -99,6 +99,7 @@ bool CloseMainWindow() {
 }  // namespace
 
 HWND MainWindow() { return g.main; }
+bool MainWindowClosed() { return g.destroyed; }
 HWND StatusLabel() { return g.label; }
 
 void Notify(int code, intptr_t detail) {
@@ -230,6 +231,8 @@ void WinMain_Stub(TStubWork* work) {
 
   if (wnd) {
     ShowWindow(wnd, SW_HIDE);
+    // A hidden setup run has no display to pace: its one tick comes at once.
+    if (work && work->QuickFirstTick()) SetTimer(wnd, kTimerId, USER_TIMER_MINIMUM, nullptr);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);

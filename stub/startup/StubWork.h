@@ -54,6 +54,7 @@ class TMainWindowUI : public TUserInterface {
   TProgress DownloadProgress(bool showWindow) override;
   void Pump() override;
   void Wait(int milliseconds) override;
+  bool WindowClosed() override;
 
  private:
   static void ToMainWindow(void* context, int kind, int64_t count, int64_t position, int step,
@@ -74,8 +75,12 @@ class TStubWork {
   void TimerTick(HWND window);
   // wm_AgentMsg: the agent command's result (AUCommands.h).
   int32_t AgentCommand(int32_t command, int32_t value);
-  // The process exit code: 0, or the setup engine's after a setup run.
+  // The process exit code: 0, or the setup run's (the engine's, or its own
+  // failure code, StubSetup.h).
   int ExitCode() const { return setupRun_.exitCode; }
+  // A hidden setup run (/hide or the package's hidden setup): its single
+  // tick need not wait for the first second of the timer.
+  bool QuickFirstTick() const;
 
   TUserInterface& UserInterface() { return ui_; }
 

@@ -81,6 +81,7 @@ void TMainWindowUI::ToMainWindow(void* context, int kind, int64_t count, int64_t
 
 void TMainWindowUI::Pump() { PumpMessages(0); }
 void TMainWindowUI::Wait(int milliseconds) { WaitPumping(milliseconds); }
+bool TMainWindowUI::WindowClosed() { return MainWindowClosed(); }
 
 // ---------------------------------------------------------------- TStubWork
 
@@ -101,6 +102,10 @@ void TStubWork::TimerTick(HWND window) {
     AgentTimerTick();
   else
     SetupTimerTick(setupRun_, window);
+}
+
+bool TStubWork::QuickFirstTick() const {
+  return !isAgent_ && (HasSwitch("/hide") || own_.HiddenSetup());
 }
 
 std::string TStubWork::AgentFolder() const { return ExeDir(true); }

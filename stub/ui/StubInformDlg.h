@@ -35,8 +35,9 @@ bool IsWebAddress(const std::string& address);
 #include <windows.h>
 
 // Shows the dialog and returns when it is closed. The address is trimmed;
-// with an empty text and an address, only the address is opened; with both
-// empty nothing happens and the result is false.
+// with an empty text and an address, only the address is opened. True when
+// something was shown or opened: an empty text with an empty or refused
+// (not http/https) address gives false, so the news is kept.
 bool ShowInformDialog(HWND owner, const std::string& title, const std::string& buttonCaption,
                       const std::string& text, const std::string& webAddress, int width,
                       int height, const std::string& fontFace, int fontSize, int charset);

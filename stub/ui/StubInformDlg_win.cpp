@@ -24,13 +24,15 @@ void ShellOpener(const std::string& address) { ShellOpen(address, "", SW_SHOWNOR
 InformOpener g_opener = ShellOpener;
 
 // Only web addresses go to the shell; anything else is traced and dropped.
-void OpenAddress(const std::string& address) {
+// True when the address was handed to the shell.
+bool OpenAddress(const std::string& address) {
   if (!IsWebAddress(address)) {
     TraceOut << "Inform dialog: not a web address, not opened: " << address;
     WriteLine();
-    return;
+    return false;
   }
   g_opener(address);
+  return true;
 }
 
 void Arrange(HWND wnd) {
@@ -105,11 +107,9 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
                       const std::string& text, const std::string& webAddress, int width,
                       int height, const std::string& fontFace, int fontSize, int charset) {
   std::string address = Trim(webAddress);
-  if (text.empty()) {
-    if (address.empty()) return false;
-    OpenAddress(address);
-    return true;
-  }
+  // Nothing shown and nothing opened is not an announcement: the caller
+  // keeps the news for a later try.
+  if (text.empty()) return !address.empty() && OpenAddress(address);
   Dialog dialog;
   dialog.address = address;
   Dialog* outer = g_dialog;
@@ -117,7 +117,9 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
   LoadSystemLibrary("RICHED32.DLL");
 
   TScopedFont buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
-  TScopedFont textFont(MakeFont(-15, charset, InformTextFace(fontFace)));
+  // A positive height asks for the cell height (15 pixels), not the
+  // character height.
+  TScopedFont textFont(MakeFont(15, charset, InformTextFace(fontFace)));
 
   HINSTANCE inst = GetModuleHandleA(nullptr);
   WNDCLASSA wc{};

@@ -19,6 +19,7 @@ void RecordOpen(const std::string& address) { g_opened.push_back(address); }
 struct Seen {
   HWND dialog = nullptr;
   std::string title, text, face;
+  LONG lineHeight = 0;
   bool hasButton = false;
   RECT button{}, client{}, textRect{};
   bool ownerEnabled = false;
@@ -56,6 +57,11 @@ Seen Inspect(HWND dialog) {
     cf.cbSize = sizeof cf;
     SendMessageA(text, EM_GETCHARFORMAT, 0, (LPARAM)&cf);
     s.face = cf.szFaceName;
+    // The distance between the first two lines: the font's cell height.
+    POINTL first{}, second{};
+    SendMessageA(text, EM_POSFROMCHAR, (WPARAM)&first, 0);
+    SendMessageA(text, EM_POSFROMCHAR, (WPARAM)&second, SendMessageA(text, EM_LINEINDEX, 1, 0));
+    s.lineHeight = second.y - first.y;
     s.textRect = ChildRect(dialog, text);
   }
   HWND button = FindWindowExA(dialog, nullptr, "BUTTON", nullptr);
@@ -109,6 +115,10 @@ TEST_F(InformDialog, ButtonOpensTheAddressAndCloses) {
   // Shown as it stands: an RTF-looking text is not interpreted.
   EXPECT_EQ(seen.text.substr(0, 27), "{\\rtf1 Version 2 is out}\r\nl");
   EXPECT_EQ(seen.face, "Verdana");
+  // A cell height of 15 pixels; a character height of 15 makes 18-pixel
+  // lines in this face.
+  EXPECT_GE(seen.lineHeight, 13);
+  EXPECT_LE(seen.lineHeight, 16) << "the character height, not the cell height, is 15";
   EXPECT_TRUE(seen.hasButton);
   EXPECT_TRUE(seen.ownerEnabled);
   for (const Seen* s : {&seen, &resized}) {
@@ -142,9 +152,11 @@ TEST_F(InformDialog, EmptyTextOpensOnlyTheAddress) {
   EXPECT_EQ(g_opened.size(), 1u);
 }
 
+// A refused address with no text shows nothing: false, so the news is not
+// counted as announced.
 TEST_F(InformDialog, AnythingButAWebAddressIsNeverOpened) {
-  EXPECT_TRUE(ShowInformDialog(nullptr, "t", "b", "", "C:\\Windows\\System32\\cmd.exe", 300, 300,
-                               "", 8, 0));
+  for (const char* refused : {"C:\\Windows\\System32\\cmd.exe", "file:///C:/x.exe", "http://"})
+    EXPECT_FALSE(ShowInformDialog(nullptr, "t", "b", "", refused, 300, 300, "", 8, 0)) << refused;
   bool result = RunDialog(nullptr, "news", "file:///C:/x.exe", "", [&](HWND dialog) {
     HWND button = FindWindowExA(dialog, nullptr, "BUTTON", nullptr);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), (LPARAM)button);

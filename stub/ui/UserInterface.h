@@ -57,6 +57,9 @@ class TUserInterface {
   // ---- waits that keep the windows responsive (MessagePump.h)
   virtual void Pump() = 0;
   virtual void Wait(int milliseconds) = 0;
+  // True once the user has closed the main window for good (the second
+  // close): the running work ends there and starts nothing more.
+  virtual bool WindowClosed() = 0;
 
  protected:
   ~TUserInterface() = default;
@@ -91,4 +94,5 @@ class TNoUserInterface : public TUserInterface {
   TProgress DownloadProgress(bool) override { return TProgress(); }
   void Pump() override {}
   void Wait(int) override {}
+  bool WindowClosed() override { return false; }
 };

@@ -146,7 +146,9 @@ void PaintBox(HWND wnd) {
   RECT rc;
   GetClientRect(wnd, &rc);
   const int w = rc.right, h = rc.bottom;
-  FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+  // The text lies on the window colour; only the button row below the lines
+  // is button-face.
+  FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
   TScopedBrush band(CreateSolidBrush(RGB(0, 78, 152)));
   RECT r = {0, 0, 54, h - 37};
   FillRect(dc, &r, band.Get());
@@ -226,7 +228,7 @@ void CreateTextControl(const MarkedText& marked, bool rtl) {
   g_box.text = text;
   if (!text) return;
   SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(g_box.font.Get()), FALSE);
-  SendMessageA(text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
+  SendMessageA(text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
   SendMessageA(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
   SendMessageA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marked.plain.c_str()));
   if (rtl) {

@@ -348,10 +348,20 @@ TEST(MsgBox, ShortTextLayout) {
             EXPECT_EQ(client.bottom - 29, p.y);
             EXPECT_EQ(70, br.right - br.left);
             EXPECT_EQ(23, br.bottom - br.top);
-            // The band colour left of the text, at the top.
+            // The band left of the text, the window colour behind the text,
+            // button-face only in the bottom row.
             HDC dc = GetDC(box);
             EXPECT_EQ(RGB(0, 78, 152), GetPixel(dc, 5, 5));
+            EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetPixel(dc, client.right - 5, 5));
+            EXPECT_EQ(GetSysColor(COLOR_BTNFACE), GetPixel(dc, 5, client.bottom - 5));
             ReleaseDC(box, dc);
+            HWND text = FindWindowExA(box, nullptr, "RICHEDIT", nullptr);
+            ASSERT_NE(nullptr, text);
+            RECT tr;
+            GetClientRect(text, &tr);
+            HDC tdc = GetDC(text);
+            EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetPixel(tdc, tr.right - 2, tr.bottom - 2));
+            ReleaseDC(text, tdc);
             Key(box, VK_RETURN);
           });
 }

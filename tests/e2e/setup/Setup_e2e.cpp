@@ -151,7 +151,7 @@ TEST_F(SetupTest, DamagedPackageIsReportedAndNothingStarts) {
   ASSERT_TRUE(kv::PressButton(box, L"OK"));
   DWORD code = 999;
   ASSERT_TRUE(p.WaitExit(60000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, 2001u) << "a damaged package ended as a success";
   EXPECT_FALSE(ReadRecord().present) << "the engine ran from a damaged package";
 }
 
@@ -172,6 +172,9 @@ TEST_F(SetupTest, DiskSpanningRunsFromATemporaryCopy) {
   EXPECT_EQ(r.cmd.find("/SpanCdLvl="), std::string::npos) << r.cmd;
   EXPECT_EQ(r.cmd.find("/SpanDiskFName1="), std::string::npos) << r.cmd;
   EXPECT_NE(r.files.find("big.txt 10000;"), std::string::npos) << r.files;
+  // Both levels use the one SETUP_ folder: the level-2 copy ran from the
+  // folder it extracted into.
+  EXPECT_NE(r.files.find("Y_setup-span.exe "), std::string::npos) << r.files;
   // The level-2 copy lived in the SETUP_ folder, which goes with it.
   std::wstring setupDir(r.dir.begin(), r.dir.end());
   bool gone = false;
@@ -263,6 +266,213 @@ TEST_F(SetupTest, TemporaryDriveWithoutRoomMovesToARoomierDrive) {
   EXPECT_FALSE(Exists(dir)) << "the alternative temporary folder was left behind";
 }
 
+// ---------------------------------------------------------------- faults
+
+// A setup made with pack.exe from `manifest` into `dir`\`name`; empty when
+// the build failed.
+std::wstring BuildSetup(const std::wstring& dir, const std::wstring& name,
+                        const std::string& manifest) {
+  kv::WriteFileText(dir + L"\\setup.manifest", manifest);
+  std::wstring out = dir + L"\\" + name;
+  kv::Process pack;
+  std::wstring args = L"--stub \"" + kv::BinPath(L"stub.exe") + L"\" -o \"" + out + L"\" \"" + dir +
+                      L"\\setup.manifest\"";
+  DWORD code = 99;
+  if (!pack.Start(kv::BinPath(L"pack.exe"), args, dir) || !pack.WaitExit(60000, &code) || code)
+    return L"";
+  return out;
+}
+
+// A recorder setup whose records are `files` (manifest [file] sections).
+std::string RecorderManifest(const std::string& files, const std::string& extra = "") {
+  return "[package]\nfile-date = 2026-12-16 10:00:00\n" + extra +
+         "[settings]\nupdate-url = http://\ninfo-file = kv-links.ini\nagent-file = .exe\n"
+         "package-token = faults\nhidden-setup = 0\n" + files;
+}
+
+std::string RecorderFile(const std::string& args) {
+  return "[file]\nsource = " + Narrow(kv::BinPath(L"setup_recorder.exe")) +
+         "\nname = Recorder.exe\nstart = 1\nargs = " + args + "\n";
+}
+
+std::string SmallFile(const std::string& name, bool start = false) {
+  return "[file]\nsource = " + Narrow(kv::SourcePath(L"tests/e2e/setup/fixtures/small.txt")) +
+         "\nname = " + name + (start ? "\nstart = 1" : "") + "\n";
+}
+
+// The SETUP_ folders in the temporary folder.
+std::vector<std::wstring> SetupFolders() {
+  std::vector<std::wstring> found;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((TempPath() + L"SETUP_*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) found.push_back(fd.cFileName);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return found;
+}
+
+struct FaultRun {
+  DWORD code = 999;
+  std::vector<std::wstring> boxes;  // the texts of the message boxes, in order
+};
+
+// Runs a setup to its end, answering every message box with its first
+// button; with `closeTwice`, closes the main window twice once it shows.
+FaultRun RunAnswering(const std::wstring& exe, const std::wstring& args, bool closeTwice) {
+  FaultRun run;
+  kv::Process p;
+  EXPECT_TRUE(p.Start(exe, args));
+  bool closed = false;
+  const DWORD start = GetTickCount();
+  while (!p.WaitExit(50, &run.code)) {
+    if (GetTickCount() - start > 120000) {
+      ADD_FAILURE() << "setup did not end";
+      return run;
+    }
+    if (HWND box = FindWindowW(L"ZMsgBox", nullptr)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(box, &pid);
+      if (pid == p.Id() && IsWindowVisible(box)) {
+        kv::Settle(100);
+        run.boxes.push_back(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)));
+        PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+        kv::WaitGone(box, 5000);
+      }
+    }
+    if (closeTwice && !closed) {
+      for (HWND w : kv::TopWindows(p.Id())) {
+        if (!IsWindowVisible(w) || kv::ClassOf(w) == L"ZMsgBox") continue;
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        closed = true;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(!closeTwice || closed) << "the main window never showed";
+  return run;
+}
+
+// Every way a setup run can fail ends with its own exit code, starts no
+// engine, and leaves no SETUP_ folder behind; an engine that ends with 259
+// (the value that also means "still running") is seen ending.
+TEST_F(SetupTest, FaultsEndWithTheirExitCodeAndLeaveNothingBehind) {
+  enum Prep { kStaged, kBuilt, kEndBeyondTheFile };
+  const struct {
+    const char* name;
+    Prep prep;
+    std::string files;  // for built setups
+    const wchar_t* args;
+    bool closeTwice;
+    DWORD code;
+    bool engineRan;
+    const wchar_t* box;  // a text the one message box shows, or none
+  } cases[] = {
+      {"engine ends with 259", kStaged, "", L"/hide /exit=259", false, 259, true, nullptr},
+      {"engine cannot be started", kBuilt, SmallFile("Engine.exe", true), L"/hide", false, 2003,
+       false, nullptr},
+      {"a file cannot be written", kBuilt,
+       SmallFile("a") + SmallFile("a\\b.txt") + RecorderFile("/exit=0"), L"", false, 2002, false,
+       L"Unable to save Extracted File!"},
+      {"window closed twice", kStaged, "", L"", true, 2004, false, nullptr},
+      // The end field lies inside the checked bytes: the package is damaged,
+      // and no reader makes room for 2 GiB that are not there.
+      {"package end beyond the file", kEndBeyondTheFile, "", L"/hide", false, 2001, false,
+       L"Bad CRC!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(RecorderLog().c_str());
+    std::wstring setup;
+    if (c.prep == kStaged || c.prep == kEndBeyondTheFile) {
+      setup = Stage(L"setup-recorder.exe", L"setup-fault");
+    } else {
+      setup = BuildSetup(kv::ScratchDir(L"setup-fault"), L"setup-fault.exe",
+                         RecorderManifest(c.files, "compression = 0\n"));
+    }
+    ASSERT_FALSE(setup.empty());
+    if (c.prep == kEndBeyondTheFile) {
+      // The package end field (DOS header, offset 252) claims about 2 GiB.
+      std::string bytes = kv::ReadFileText(setup);
+      ASSERT_GT(bytes.size(), 256u);
+      const uint32_t end = 0x7FFFFFF0;
+      std::memcpy(&bytes[252], &end, 4);
+      ASSERT_TRUE(kv::WriteFileText(setup, bytes));
+    }
+    const std::vector<std::wstring> before = SetupFolders();
+    const FaultRun run = RunAnswering(setup, c.args, c.closeTwice);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(ReadRecord().present, c.engineRan);
+    if (c.box) {
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_NE(run.boxes[0].find(c.box), std::wstring::npos) << Narrow(run.boxes[0]);
+    } else {
+      EXPECT_EQ(run.boxes.size(), 0u) << Narrow(run.boxes.empty() ? L"" : run.boxes[0]);
+    }
+    EXPECT_EQ(SetupFolders(), before) << "a SETUP_ folder was left behind";
+  }
+}
+
+// Two setups with the same date (one file copied to two folders) at the
+// same time: the second gets a folder of its own and leaves the first one's
+// files alone; both folders go at their ends.
+TEST_F(SetupTest, TwoSetupsWithTheSameDateKeepApart) {
+  const std::wstring first = Stage(L"setup-recorder.exe", L"setup-same-1");
+  const std::wstring second = Stage(L"setup-recorder.exe", L"setup-same-2");
+  const std::wstring logA = TempPath() + L"kv-rec-a.txt", logB = TempPath() + L"kv-rec-b.txt";
+  DeleteFileW(logA.c_str());
+  DeleteFileW(logB.c_str());
+  const std::vector<std::wstring> before = SetupFolders();
+  kv::Process a;
+  ASSERT_TRUE(a.Start(first, L"/hide /linger=4000 /log=kv-rec-a.txt"));
+  Record ra;
+  for (int i = 0; i < 300 && !(ra = ReadRecord(logA)).present; ++i) Sleep(100);
+  ASSERT_TRUE(ra.present) << "the first engine did not run";
+  EXPECT_EQ(RunToEnd(second, L"/hide /log=kv-rec-b.txt", true), 7u);
+  const Record rb = ReadRecord(logB);
+  ASSERT_TRUE(rb.present) << "the second engine did not run";
+  EXPECT_NE(ra.dir, rb.dir);
+  EXPECT_EQ(rb.dir.rfind(ra.dir + "_", 0), 0u) << rb.dir << " beside " << ra.dir;
+  const std::wstring dirA(ra.dir.begin(), ra.dir.end());
+  EXPECT_TRUE(Exists(dirA + L"\\big.txt")) << "the second setup removed the first one's files";
+  DWORD code = 999;
+  ASSERT_TRUE(a.WaitExit(60000, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(SetupFolders(), before) << "a SETUP_ folder was left behind";
+}
+
+// After a completed setup the shortcuts the information file names go, and
+// only those; an engine that did not complete (the atom remains) leaves them.
+// The engine's dialog outlives its process: the setup waits for it to go
+// before it looks at the atom.
+TEST_F(SetupTest, CompletedSetupRemovesTheNamedShortcuts) {
+  for (bool complete : {true, false}) {
+    SCOPED_TRACE(complete ? "completed" : "not completed");
+    DeleteFileW(RecorderLog().c_str());
+    const std::wstring dir = kv::ScratchDir(L"setup-links");
+    const std::wstring setup =
+        BuildSetup(dir, L"setup-links.exe", RecorderManifest(RecorderFile("/exit=0")));
+    ASSERT_FALSE(setup.empty());
+    const std::wstring startUp = dir + L"\\start.lnk", update = dir + L"\\update.lnk";
+    kv::WriteFileText(startUp, "link");
+    kv::WriteFileText(update, "link");
+    kv::WriteFileText(dir + L"\\kv-links.ini",
+                      "[NewSetup]\r\nRemoveStartUpShortcut=1\r\n"
+                      "RemoveCheckForNewUpdateShortcut=0\r\n");
+    kv::WriteFileText(dir + L"\\kv-links.original",
+                      "[UnInstall]\r\nStartUpLink=" + Narrow(startUp) +
+                          "\r\nCheckforNewUpdateLink=" + Narrow(update) + "\r\n");
+    EXPECT_EQ(RunToEnd(setup, complete ? L"/hide /dialog=1500 /complete" : L"/hide /dialog=1500",
+                       true),
+              0u);
+    EXPECT_TRUE(ReadRecord().present);
+    EXPECT_EQ(Exists(startUp), !complete);
+    EXPECT_TRUE(Exists(update)) << "a shortcut not named for removal went";
+  }
+}
+
 // ---------------------------------------------------------------- web install
 
 std::string ReadText(const std::wstring& path) { return kv::ReadFileText(path); }
@@ -282,21 +492,13 @@ std::string HttpBase() {
 // and expects the web token "webtok".
 std::wstring BuildWebStub(const std::wstring& dir, const std::string& url,
                           const std::string& fileName, bool alwaysDownload, bool confirm) {
-  std::string manifest =
+  return BuildSetup(
+      dir, L"webstub.exe",
       "[package]\nweb-install = 1\nconfirm-download = " + std::string(confirm ? "1" : "0") +
-      "\n[settings]\nupdate-url = http://\ninfo-file = .ini\nagent-file = .exe\n"
-      "package-token = web\n[web]\nurl = " + url + "\nfile-name = " + fileName +
-      "\nalways-download = " + (alwaysDownload ? "1" : "0") +
-      "\ntoken = webtok\nfile-size = 3145728\n";
-  kv::WriteFileText(dir + L"\\web.manifest", manifest);
-  std::wstring out = dir + L"\\webstub.exe";
-  kv::Process pack;
-  std::wstring args = L"--stub \"" + kv::BinPath(L"stub.exe") + L"\" -o \"" + out + L"\" \"" + dir +
-                      L"\\web.manifest\"";
-  DWORD code = 99;
-  if (!pack.Start(kv::BinPath(L"pack.exe"), args, dir) || !pack.WaitExit(60000, &code) || code)
-    return L"";
-  return out;
+          "\n[settings]\nupdate-url = http://\ninfo-file = .ini\nagent-file = .exe\n"
+          "package-token = web\n[web]\nurl = " + url + "\nfile-name = " + fileName +
+          "\nalways-download = " + (alwaysDownload ? "1" : "0") +
+          "\ntoken = webtok\nfile-size = 3145728\n");
 }
 
 TEST_F(SetupTest, WebInstallUsesTheSetupBesideIt) {
@@ -348,11 +550,33 @@ TEST_F(SetupTest, WebInstallRefusesAForeignSetupAndAnErrorPage) {
     ASSERT_TRUE(kv::PressButton(box, L"OK"));
     DWORD code = 999;
     ASSERT_TRUE(p.WaitExit(60000, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, 2006u) << "a refused download ended as a success";
     EXPECT_FALSE(ReadRecord().present) << "the engine ran for " << c.file;
     std::wstring temp = TempPath();
     EXPECT_FALSE(Exists(temp + std::wstring(c.file, c.file + strlen(c.file))));
   }
+}
+
+// Without "/hide" a confirm-download stub asks before it downloads, with the
+// size in megabytes; No ends the run quietly: no download, no engine.
+TEST_F(SetupTest, WebInstallAsksBeforeTheDownload) {
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"setup-webtarget.exe"), HttpRoot()));
+  std::wstring dir = kv::ScratchDir(L"web-question");
+  std::wstring stub = BuildWebStub(dir, HttpBase(), "setup-webtarget.exe", true, true);
+  ASSERT_FALSE(stub.empty());
+  kv::Process p;
+  ASSERT_TRUE(p.Start(stub, L""));
+  HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+  EXPECT_NE(text.find(L"INTERNET DOWNLOAD"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"Size: 3.00 MB"), std::wstring::npos) << Narrow(text);  // 3,145,728 bytes
+  ASSERT_TRUE(kv::PressButton(box, L"No"));
+  DWORD code = 999;
+  ASSERT_TRUE(p.WaitExit(60000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(ReadRecord().present) << "the engine ran";
+  EXPECT_FALSE(Exists(TempPath() + L"setup-webtarget.exe")) << "it downloaded after No";
 }
 
 // Install with /DIR=, run the calculator, and remove it again with the
