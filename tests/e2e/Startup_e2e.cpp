@@ -32,7 +32,7 @@ TEST(Startup, StubWithoutPackageReportsADamagedSetup) {
   ASSERT_TRUE(kv::PressButton(box, L"OK"));
   DWORD code = 99;
   ASSERT_TRUE(p.WaitExit(30000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, 2001u) << "a damaged setup ended as a success";
 }
 
 }  // namespace

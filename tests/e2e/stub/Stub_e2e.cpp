@@ -183,7 +183,7 @@ TEST(StubSmoke, BareStubTracesStartAndEndLines) {
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(kv::PressButton(box, L"OK"));
   ASSERT_TRUE(p.WaitExit(30000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, 2001u);  // the damaged package's exit code
   kv::Settle(100);
 
   std::string cmd = CommandLineOf(exe, L"/probe=1");
