@@ -81,6 +81,18 @@ std::string MakeSetupFolder(const std::string& ownExePath) {
   }
   return std::string();
 }
+// Deletes the run's folder at its end. The engine's program file can stay
+// locked for a moment after its process handle is signalled (the system is
+// still unmapping it): a few more tries, a short pause apart, so the folder
+// does not stay behind now that no fixed pause follows the engine.
+void RemoveSetupFolder(const std::string& folder) {
+  DeleteTree(folder, false);
+  for (int i = 0; i < 40 && !folder.empty() && DirectoryExists(folder); ++i) {
+    WaitPumping(50);
+    DeleteTree(folder, false);
+  }
+}
+
 std::string ThreadToken() { return "_" + UIntText(GetCurrentThreadId()); }
 
 std::string Text(const TGFileInfo& reader, const LangKey& key) {
@@ -448,7 +460,7 @@ void SetupTimerTick(TSetupRun& run, HWND window) {
     bool hidden = HasSwitch("/hide") || (own && own->HiddenSetup());
     RunSetup(run, tempDir, package, agent, !hidden, ArgumentsText());
   }
-  DeleteTree(tempDir, false);
+  RemoveSetupFolder(tempDir);
   PostQuitMessage(0);
 }
 
@@ -456,6 +468,6 @@ bool TUpdateSetupRunner::RunSetup(const std::string& setupFile, const std::strin
                                   bool foreground, const std::string& extraParameters) {
   const std::string tempDir = SetupTempDir(run_.ownExePath);
   const bool ok = ::RunSetup(run_, tempDir, setupFile, agentFileName, foreground, extraParameters);
-  DeleteTree(tempDir, false);
+  RemoveSetupFolder(tempDir);
   return ok;
 }
