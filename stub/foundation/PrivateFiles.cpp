@@ -20,16 +20,6 @@ bool IsHex(char c) {
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool SameIgnoringCase(const std::string& a, size_t at, const char* b, size_t n) {
-  if (a.size() < at + n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char x = a[at + i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string WithBackslash(const std::string& folder) {
   return folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
 }
@@ -59,10 +49,10 @@ bool CreatePrivateFile(TFileSystem& files, const std::string& folder, std::strin
 
 bool IsPrivateFileName(const std::string& name) {
   const size_t base = kPrefixLength + kHexDigits + kSuffixLength;
-  if (!SameIgnoringCase(name, 0, kPrefix, kPrefixLength) || name.size() < base) return false;
+  if (name.size() < base || !StartsWith(kPrefix, name, true)) return false;
   for (size_t i = kPrefixLength; i < kPrefixLength + kHexDigits; ++i)
     if (!IsHex(name[i])) return false;
-  if (!SameIgnoringCase(name, kPrefixLength + kHexDigits, kSuffix, kSuffixLength)) return false;
+  if (!StartsWith(kSuffix, name.substr(kPrefixLength + kHexDigits), true)) return false;
   if (name.size() == base) return true;
   // The client's temporary file of such a target: "." and ten digits at most.
   if (name[base] != '.' || name.size() == base + 1 || name.size() > base + 11) return false;

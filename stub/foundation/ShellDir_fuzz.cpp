@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "LexicalPath.h"
 #include "RunTimeDir.h"
 #include "ShellDir.h"
 #include "ZSub.h"
@@ -39,26 +40,7 @@ class FuzzMachine : public DirValueProvider {
     else return false;
     return true;
   }
-  // Lexical resolution of "." and ".." (what the system does for drive paths).
-  std::string FullPath(const std::string& path) override {
-    std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-      if (i == path.size() || path[i] == '\\') {
-        if (part == "..") {
-          if (parts.size() > 1) parts.pop_back();
-        } else if (part != ".") {
-          parts.push_back(part);
-        }
-        part.clear();
-      } else {
-        part += path[i];
-      }
-    }
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
-    return out;
-  }
+  std::string FullPath(const std::string& path) override { return LexicalFullPath(path); }
   std::string MonthName(int month) override {
     fuzz::Check(month >= 1 && month <= 12, "a month name is asked for months 1..12 only");
     static const char* const kNames[] = {"January", "February", "March",  "April",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LexicalPath.h"
 #include "RunTimeDir.h"
 
 using std::string;
@@ -49,26 +50,7 @@ class FakeMachine : public DirValueProvider {
     path = it->second;
     return true;
   }
-  // Lexical resolution of "." and ".." (enough for drive paths).
-  string FullPath(const string& path) override {
-    std::vector<string> parts;
-    string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-      if (i == path.size() || path[i] == '\\') {
-        if (part == "..") {
-          if (parts.size() > 1) parts.pop_back();
-        } else if (part != ".") {
-          parts.push_back(part);
-        }
-        part.clear();
-      } else {
-        part += path[i];
-      }
-    }
-    string out;
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
-    return out;
-  }
+  string FullPath(const string& path) override { return LexicalFullPath(path); }
   string MonthName(int month) override {
     static const char* const kNames[] = {"January", "February", "March",     "April",
                                          "May",     "June",     "July",      "August",

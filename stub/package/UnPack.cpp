@@ -235,13 +235,11 @@ void TExtraction::WriteRecordFile(const std::string& name, uint32_t date,
 }
 
 void TExtraction::WriteAgentCopy(const TByteSource& part) {
-  TTrailer again;
-  ReadTrailer(part, again);
   if (headerEnd_ <= kPackageEndLowOffset + 4) return;
   std::string headers(size_t(headerEnd_), '\0');
   if (part.ReadAt(0, &headers[0], headers.size()) != headers.size()) return;
   WriteAgentImage(files_, rq_.TargetFolder, rq_.AgentFileName,
-                  AgentImageFromHeaders(headers, again), files_.FileDosDate(rq_.PackagePath));
+                  AgentImageFromHeaders(headers, trailer_), files_.FileDosDate(rq_.PackagePath));
 }
 
 bool TExtraction::NextPart() {

@@ -64,7 +64,7 @@ std::string MakeSetupFolder(const std::string& ownExePath) {
   const std::string ownDir = DirPart(ownExePath);
   if (IsSetupFolderOf(ownDir, temp, date)) {
     // Level 1 holds the lock until it has ended, a moment after the start.
-    for (int i = 0; i < 50 && !TakeFolderLock(ownDir); ++i) Sleep(100);
+    for (int i = 0; i < 50 && !TakeFolderLock(ownDir); ++i) WaitPumping(100);
     return AdjustTrailingBackslash(ownDir, false);
   }
   for (const std::string& name : SetupFolderNames(temp, date, CurrentProcessId())) {

@@ -1,10 +1,12 @@
 #include "Driver.h"
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 
 namespace kv {
 namespace {
@@ -266,6 +268,30 @@ void Process::Kill() {
   CloseHandle(process_);
   process_ = nullptr;
   pid_ = 0;
+}
+
+void KillProcessesIn(const std::wstring& dir) {
+  auto lower = [](std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
+    return s;
+  };
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  const std::wstring prefix = lower(dir);
+  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                           pe.th32ProcessID);
+    if (!p) continue;
+    wchar_t image[MAX_PATH] = L"";
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(p, 0, image, &size) &&
+        lower(image).compare(0, prefix.size(), prefix) == 0)
+      TerminateProcess(p, 1);
+    CloseHandle(p);
+  }
+  CloseHandle(snap);
 }
 
 // ------------------------------------------------------------------ windows

@@ -71,6 +71,10 @@ class Process {
   DWORD pid_ = 0;
 };
 
+// Ends every process whose program lies below `dir` (agents started by
+// agents, setups they ran), so a test leaves none of them behind.
+void KillProcessesIn(const std::wstring& dir);
+
 // Top-level window of a class (and, when given, a title) that belongs to the
 // process `pid` (0: any process).
 HWND WaitWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD limitMs);

@@ -2,22 +2,15 @@
 // update folder, fetches the new setup, runs it and hands over to a fresh
 // agent. The setup's engine is the recording stand-in of the installer tests.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
-
-#include <cwctype>
 
 #include "Driver.h"
 
 namespace {
 
+using kv::KillProcessesIn;
 using kv::Narrow;
-
-std::wstring Lower(std::wstring s) {
-  for (auto& c : s) c = (wchar_t)towlower(c);
-  return s;
-}
 
 using kv::ReadFileText;
 
@@ -33,27 +26,6 @@ bool Pack(const std::wstring& dir, const std::string& manifest, const std::wstri
   DWORD code = 99;
   return pack.Start(kv::BinPath(L"pack.exe"), args, dir) && pack.WaitExit(60000, &code) &&
          code == 0;
-}
-
-// Ends every process started from below `dir` (agents started by agents).
-void KillProcessesIn(const std::wstring& dir) {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return;
-  PROCESSENTRY32W pe{};
-  pe.dwSize = sizeof pe;
-  const std::wstring prefix = Lower(dir);
-  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                           pe.th32ProcessID);
-    if (!p) continue;
-    wchar_t image[MAX_PATH] = L"";
-    DWORD size = MAX_PATH;
-    if (QueryFullProcessImageNameW(p, 0, image, &size) &&
-        Lower(image).compare(0, prefix.size(), prefix) == 0)
-      TerminateProcess(p, 1);
-    CloseHandle(p);
-  }
-  CloseHandle(snap);
 }
 
 TEST(UpdateAgent, InstallsANewerReleaseFromAnUpdateFolder) {

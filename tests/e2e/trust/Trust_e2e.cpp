@@ -5,11 +5,9 @@
 // installs the signed release. A swapped part of a multi-part set is refused
 // by the setup run itself.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
-#include <cwctype>
 #include <map>
 #include <vector>
 
@@ -17,14 +15,10 @@
 
 namespace {
 
+using kv::KillProcessesIn;
 using kv::Narrow;
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-std::wstring Lower(std::wstring s) {
-  for (auto& c : s) c = (wchar_t)towlower(c);
-  return s;
-}
 
 // The fixture folder of the web server (KV_HTTP_DIR), as a Wine path.
 std::wstring ServerDir() {
@@ -40,27 +34,6 @@ std::wstring RecorderLog() {
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Ends every process started from below `dir` (agents started by agents).
-void KillProcessesIn(const std::wstring& dir) {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return;
-  PROCESSENTRY32W pe{};
-  pe.dwSize = sizeof pe;
-  const std::wstring prefix = Lower(dir);
-  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                           pe.th32ProcessID);
-    if (!p) continue;
-    wchar_t image[MAX_PATH] = L"";
-    DWORD size = MAX_PATH;
-    if (QueryFullProcessImageNameW(p, 0, image, &size) &&
-        Lower(image).compare(0, prefix.size(), prefix) == 0)
-      TerminateProcess(p, 1);
-    CloseHandle(p);
-  }
-  CloseHandle(snap);
 }
 
 // The installed program as the agent finds it: its files, its settings and
