@@ -37,22 +37,29 @@ bool LoadSource(const TManifestFile& f, const std::string& defaultDate, TSourceF
   return true;
 }
 
-// The file names of a part's records, in order (what extraction would write).
-std::vector<std::string> RecordNames(const std::string& part) {
-  TMemorySource src(part);
-  TGFileInfo info(src);
+// The file names of a set's records, in order (what extraction would write).
+// One counter runs across the parts, as in the stub's extraction: only the
+// first part holds header texts, a later part starts with file records.
+std::vector<std::string> RecordNames(const std::vector<TPart>& parts) {
   std::vector<std::string> names;
-  uint64_t pos = info.Trailer().FirstRecordOffset, end = EffectivePackageEnd(src);
-  TRecord r;
-  for (unsigned n = 1; ReadRecord(src, pos, end, r); ++n) {
-    if (n <= info.Trailer().HeaderCount) continue;
-    std::string payload = r.Bytes, error, header, content;
-    if (r.Compressed)
-      fuzz::Check(InflateBuffer(r.Bytes, payload, error), "a built record inflates");
-    fuzz::Check(SplitFilePayload(payload, header, content), "a built record has a file header");
-    TFileHeader h;
-    fuzz::Check(ParseFileHeader(header, h), "a built file header parses");
-    names.push_back(h.Name);
+  unsigned n = 0;
+  for (const TPart& part : parts) {
+    TMemorySource src(part.Bytes);
+    TTrailer t;
+    ReadTrailer(src, t);
+    uint64_t pos = t.FirstRecordOffset, end = EffectivePackageEnd(src);
+    TRecord r;
+    while (ReadRecord(src, pos, end, r)) {
+      if (++n <= t.HeaderCount) continue;
+      std::string payload = r.Bytes, error, header, content;
+      if (r.Compressed)
+        fuzz::Check(InflateBuffer(r.Bytes, payload, error), "a built record inflates");
+      fuzz::Check(SplitFilePayload(payload, header, content), "a built record has a file header");
+      TFileHeader h;
+      fuzz::Check(ParseFileHeader(header, h), "a built file header parses");
+      names.push_back(h.Name);
+    }
+    fuzz::Check(pos == end - t.TrailerLength, "a part's records end at its trailer");
   }
   return names;
 }
@@ -79,11 +86,7 @@ void ReadBack(const TManifest& m) {
                     (m.WebToken.empty() || info.WebToken(true) == m.WebToken),
                 "the web list reads back");
   fuzz::Check(info.Trailer().FilesCount == m.Files.size(), "the trailer counts the files");
-  std::vector<std::string> names;
-  for (const TPart& p : parts) {
-    std::vector<std::string> more = RecordNames(p.Bytes);
-    names.insert(names.end(), more.begin(), more.end());
-  }
+  const std::vector<std::string> names = RecordNames(parts);
   fuzz::Check(names.size() == m.Files.size(), "one record per small file");
   for (size_t i = 0; i < names.size(); ++i)
     fuzz::Check(names[i] == m.Files[i].Name, "records keep the manifest's names and order");

@@ -340,6 +340,42 @@ TEST_F(PackBuildTest, PartSizeTooSmall) {
   EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
 }
 
+// Only the first part holds header texts: a later part opens with file
+// records, and a reader that skipped header texts in every part would lose
+// the first files of each (seen as fewer records than files in manifest_fuzz).
+TEST_F(PackBuildTest, LaterPartsOpenWithFileRecords) {
+  const struct {
+    const char* package;
+    size_t files;
+  } rows[] = {
+      {"part-size = 3000\nspan-cd = 1\nrecord-size = 4096\ncompression = 0\n", 12},
+      {"part-size = 3000\nrecord-size = 4096\ncompression = 9\nfirst-part = 001\n", 12},
+      {"part-size = 4000\nrecord-size = 4096\ncompression = 0\n", 30},
+  };
+  for (const auto& row : rows) {
+    std::string text = std::string("[package]\n") + row.package;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < row.files; ++i) {
+      names.push_back("f" + std::to_string(i) + ".dat");
+      g_sources["/m/" + names.back()] = Noise(300 + 20 * i, uint32_t(i));
+      text += "[file]\nsource = " + names.back() + "\n";
+    }
+    TManifest m;
+    ASSERT_TRUE(ParseManifest(text, "/m/setup.manifest", {}, m, error)) << error;
+    std::vector<TPart> parts;
+    ASSERT_TRUE(Build(m, parts)) << row.package << error;
+    ASSERT_GE(parts.size(), 3u) << row.package;
+    Extracted x = Extract(parts);
+    EXPECT_EQ(x.error, "") << row.package;
+    EXPECT_EQ(x.headerTexts.size(), 2u) << row.package;
+    EXPECT_EQ(x.order, names) << row.package;
+    for (const std::string& n : names) {
+      EXPECT_EQ(x.records[n], 1) << row.package << n;
+      EXPECT_EQ(x.content[n], g_sources["/m/" + n]) << row.package << n;
+    }
+  }
+}
+
 // A web-install stub that fetches setup-kolvar.exe.
 TManifest WebStub() {
   TManifest m;
