@@ -99,13 +99,22 @@ std::string ToUtf8(const std::wstring& s) {
   return out;
 }
 
+namespace {
+wchar_t LowerChar(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; }
+}  // namespace
+
 std::wstring Lower(std::wstring s) {
-  for (auto& c : s)
-    if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
+  for (auto& c : s) c = LowerChar(c);
   return s;
 }
 
-bool SameNoCase(const std::wstring& a, const std::wstring& b) { return Lower(a) == Lower(b); }
+// Without copies: names are compared with every name of a list.
+bool SameNoCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+  return true;
+}
 
 bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& name) {
   for (const auto& n : names)
@@ -115,8 +124,9 @@ bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& na
 
 bool IsPlainName(const std::wstring& name) {
   if (name.empty() || name == L"." || name == L"..") return false;
+  static const std::wstring kReserved = L"\\/:*?\"<>|";
   for (wchar_t c : name)
-    if (c < 32 || std::wstring(L"\\/:*?\"<>|").find(c) != std::wstring::npos) return false;
+    if (c < 32 || kReserved.find(c) != std::wstring::npos) return false;
   if (name.back() == L'.' || name.back() == L' ') return false;
   // The script and the uninstall record trim their values: a leading blank
   // would not read back, and the uninstaller would remove another name.

@@ -305,15 +305,21 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   auto sepRule = [&](const char* macro, const std::string& value) {
     t = ReplaceDirMacro(t, macro, value, sep);
   };
+  // Most values ask the system (shell folders, registry, existing folders)
+  // and a path names one or two macros: a value is looked up only when the
+  // text holds its macro.
+  auto sepRuleOf = [&](const char* macro, auto value) {
+    if (PosCI(macro, t)) t = ReplaceDirMacro(t, macro, value(), sep);
+  };
   auto plain = [&](const char* macro, const std::string& value) {
     t = ReplaceAllCI(t, macro, value);
   };
   const std::string app = Bare(g_appFolder), common = Bare(g_commonFolder),
                     aux = Bare(g_auxFolder);
   const std::string win = Bare(v.WindowsDir()), sys = Bare(v.SystemDir());
-  const std::string sys16 = System16DirOf(v);
   const std::string origin = OriginDir(v);
   const std::string own = DirPart(v.ExePath());
+  auto sys16 = [&] { return System16DirOf(v); };
 
   plain("<UnInstallExePath>", NamedValue("UnInstallExePath"));
   if (PosCI("<RunTimeDir_", t)) {
@@ -327,7 +333,7 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   sepRule("<Auxiliary Folder>", aux);
   sepRule("<Windows Directory>", win);
   sepRule("<System Directory>", sys);
-  sepRule("<System16 Directory>", sys16);
+  sepRuleOf("<System16 Directory>", sys16);
   // A text that already used the older folder macros keeps no newer ones:
   // both spellings in one path would name the folder twice.
   if (t != snapshot) {
@@ -343,7 +349,7 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   sepRule("<WinDir>", win);
   sepRule("<WinSysDir>", sys);
   sepRule("<WinSys32Dir>", sys);
-  sepRule("<WinSys16Dir>", sys16);
+  sepRuleOf("<WinSys16Dir>", sys16);
   plain("<InstallDrive>", Lead(app, 3));
   plain("<WinDrive>", Lead(win, 3));
   plain("<WinSysDrive>", Lead(sys, 3));
@@ -352,13 +358,15 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   plain("<WinDisk>", Lead(win, 2));
   plain("<WinSysDisk>", Lead(sys, 2));
   plain("<OriginDisk>", Lead(origin, 2));
-  sepRule("<StartMenuDir>", Bare(v.RegValue(kShellFoldersKey, "Start Menu")));
-  sepRule("<ProgramFilesDir>", Bare(v.RegValue(kCurrentVersionKey, "ProgramFilesDir")));
-  sepRule("<CommonFilesDir>", Bare(v.RegValue(kCurrentVersionKey, "CommonFilesDir")));
-  sepRule("<FontDir>", FontDirOf(v));
+  sepRuleOf("<StartMenuDir>", [&] { return Bare(v.RegValue(kShellFoldersKey, "Start Menu")); });
+  sepRuleOf("<ProgramFilesDir>",
+            [&] { return Bare(v.RegValue(kCurrentVersionKey, "ProgramFilesDir")); });
+  sepRuleOf("<CommonFilesDir>",
+            [&] { return Bare(v.RegValue(kCurrentVersionKey, "CommonFilesDir")); });
+  sepRuleOf("<FontDir>", [&] { return FontDirOf(v); });
   sepRule("<SrcDir>", own);
   sepRule("<OriginDir>", origin);
-  sepRule("<TempDir>", Bare(v.TempDir()));
+  sepRuleOf("<TempDir>", [&] { return Bare(v.TempDir()); });
   sepRule("<ServiceDir>", own);
   static const struct {
     const char* macro;
@@ -379,7 +387,8 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
       {"<AllUsersStartProgramMenuDir>", TShellFolder::AllUsersStartProgramMenuDir},
       {"<AllUsersDesktopDir>", TShellFolder::AllUsersDesktopDir},
   };
-  for (const auto& s : kShell) sepRule(s.macro, ShellFolderOf(s.folder, false, v));
+  for (const auto& s : kShell)
+    sepRuleOf(s.macro, [&] { return ShellFolderOf(s.folder, false, v); });
 
   // The separator added after a macro followed by its own backslash leaves a
   // doubled one behind.

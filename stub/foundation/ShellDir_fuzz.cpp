@@ -12,6 +12,7 @@
 #include "LexicalPath.h"
 #include "RunTimeDir.h"
 #include "ShellDir.h"
+#include "Utils.h"
 #include "ZSub.h"
 
 namespace {
@@ -60,6 +61,7 @@ SDateTime FuzzNow() { return g_now; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> f = fuzz::Fields(data, size, 4);
+  SetCodePageHooks(fuzz::AsciiUpper, nullptr);
   FuzzMachine m;
   m.user = SUB::Item(f[2], 0);
   m.computer = SUB::Item(f[2], 1);

@@ -33,6 +33,22 @@ inline std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t 
   return out;
 }
 
+// ASCII upper-casing by table, for SetCodePageHooks: the host's own rule
+// without the coverage probes of its two comparisons per character, nor a
+// shadow check per byte of a string the caller owns. A target's texts are
+// upper-cased again and again (every case-blind search copies its text),
+// which made this the largest single cost of some targets.
+__attribute__((no_sanitize("coverage", "address"))) inline void AsciiUpper(std::string& text) {
+  static const struct Table {
+    char upper[256];
+    Table() {
+      for (int c = 0; c < 256; ++c) upper[c] = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+  } table;
+  char* p = &text[0];
+  for (size_t i = 0, n = text.size(); i < n; ++i) p[i] = table.upper[uint8_t(p[i])];
+}
+
 // Stops the run with `what` when `ok` is false.
 inline void Check(bool ok, const char* what) {
   if (ok) return;
