@@ -27,29 +27,49 @@ const char kFolder[] = "C:\\Agent\\";
 
 // Files are INI texts read with the private-profile rules; writes go to an
 // overlay that later reads see first, as a rewritten file would show them.
+// Nothing is copied on a read: the agent reads a few dozen settings per
+// input, and copies were a good part of a run.
 class TextIniStore : public IniStore {
  public:
   std::map<std::string, std::string> files;
-  std::map<std::string, std::string> written;
 
   std::string ReadString(const std::string& file, const std::string& section,
                          const std::string& key, const std::string& def) override {
-    auto w = written.empty() ? written.end() : written.find(Key(file, section, key));
     std::string v;
-    if (w != written.end()) v = w->second;
-    else if (!IniTextValue(files[file], section, key, v)) v.clear();
+    if (const Entry* w = Written(file, section, key)) {
+      v = w->value;
+    } else {
+      auto f = files.find(file);
+      if (f == files.end() || !IniTextValue(f->second, section, key, v)) v.clear();
+    }
     return v.empty() ? def : v;
   }
   bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) override {
-    written[Key(file, section, key)] = value;
+    if (Entry* w = Written(file, section, key)) w->value = value;
+    else written_.push_back(Entry{file, section, key, value});
     return true;
   }
 
  private:
-  static std::string Key(const std::string& file, const std::string& section,
-                         const std::string& key) {
-    return file + '\0' + UpperText(section) + '\0' + UpperText(key);
+  struct Entry {
+    std::string file, section, key, value;
+  };
+  std::vector<Entry> written_;
+
+  // Section and key names compare without case, as the profile functions
+  // compare them.
+  static bool SameName(const std::string& a, const std::string& b) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+  }
+  Entry* Written(const std::string& file, const std::string& section, const std::string& key) {
+    for (Entry& e : written_)
+      if (e.file == file && SameName(e.section, section) && SameName(e.key, key)) return &e;
+    return nullptr;
   }
 };
 
@@ -125,9 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               s.CheckforNewUpdateLink() + s.ErrorCaption() + s.AttentionCaption() + s.FontName() +
               s.NewProgramName() + s.RunningProcess() + s.ShutDownMethod() + s.DownloadURL_INFORM();
       break;
-    default:
-      for (int n : {2, 3, 4, 5, 11, 15, 16, 17, 21, 31, 32, 33, 34, 35}) texts += s.MessageText(n);
+    default: {
+      // Every message text is read alike: one with a default, one without,
+      // and one the input picks.
+      static const int kNumbers[] = {2, 3, 4, 5, 11, 15, 16, 17, 21, 31, 32, 33, 34, 35};
+      texts = s.MessageText(3) + s.MessageText(2) +
+              s.MessageText(kNumbers[(size / 3) % (sizeof kNumbers / sizeof *kNumbers)]);
       break;
+    }
   }
   (void)switches;
   (void)numbers;
