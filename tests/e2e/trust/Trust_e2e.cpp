@@ -230,6 +230,58 @@ TEST_F(TrustedUpdate, EndlessResponseIsCutOff) {
   ExpectNothingChanged();
 }
 
+// A web-install stub carries the size and SHA-256 of the setup it fetches:
+// another build with the right web token is refused before it runs, and
+// nothing of it stays in the temporary folder; the publisher's setup runs.
+TEST(TrustedWebInstall, FetchedSetupMustMatchItsDigest) {
+  const std::wstring server = ServerDir();
+  ASSERT_FALSE(server.empty()) << "KV_HTTP_DIR is not set";
+  std::string ports = kv::ReadFileText(server + L"\\ports");
+  const std::string base = "http://127.0.0.1:" + ports.substr(0, ports.find(' '));
+  wchar_t tempBuf[MAX_PATH];
+  GetTempPathW(MAX_PATH, tempBuf);
+  const struct {
+    const char* folder;
+    bool runs;
+  } cases[] = {{"web-swapped", false}, {"web", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    DeleteFileW(RecorderLog().c_str());
+    const std::wstring dir = kv::ScratchDir(L"trust-" + Wide(c.folder));
+    const std::string manifest =
+        "[package]\nweb-install = 1\nconfirm-download = 0\n[settings]\nupdate-url = http://\n"
+        "info-file = .ini\nagent-file = .exe\npackage-token = web\n[web]\nurl = " + base + "/" +
+        c.folder + "\nfile-name = setup-web.exe\nalways-download = 1\ntoken = webtok\nsetup = " +
+        Narrow(server) + "\\root\\web\\setup-web.exe\n";
+    ASSERT_TRUE(kv::WriteFileText(dir + L"\\web.manifest", manifest));
+    const std::wstring stub = dir + L"\\webstub.exe";
+    kv::Process pack;
+    DWORD code = 99;
+    ASSERT_TRUE(pack.Start(kv::BinPath(L"pack.exe"),
+                           L"--stub \"" + kv::BinPath(L"stub.exe") + L"\" -o \"" + stub + L"\" \"" +
+                               dir + L"\\web.manifest\"",
+                           dir));
+    ASSERT_TRUE(pack.WaitExit(60000, &code));
+    ASSERT_EQ(code, 0u);
+
+    kv::Process p;
+    ASSERT_TRUE(p.Start(stub, L"/hide"));
+    if (!c.runs) {
+      HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+      ASSERT_NE(box, nullptr) << "no error box";
+      const std::string text =
+          Narrow(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)));
+      EXPECT_NE(text.find("setup-web.exe: the SHA-256 differs from the signed information"),
+                std::string::npos)
+          << text;
+      ASSERT_TRUE(kv::PressButton(box, L"OK"));
+    }
+    ASSERT_TRUE(p.WaitExit(120000, &code));
+    EXPECT_EQ(Exists(RecorderLog()), c.runs);
+    EXPECT_FALSE(Exists(std::wstring(tempBuf) + L"setup-web.exe")) << "the download stayed";
+  }
+}
+
 // A set in two parts whose second part comes from another build with a valid
 // checksum of its own: the first part's digest refuses it like a damaged
 // part, and the engine never runs.
