@@ -169,7 +169,9 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
     webSize = size;
     webDigest = HexText(digest);
     report.Lines.push_back("web setup " + size + " bytes, SHA-256 " + webDigest);
-  } else if (!keyText.empty() && m.WebInstall && m.HasWeb) {
+  } else if (!keyText.empty() && m.WebInstall) {
+    // With or without the rest of [web]: such a stub would refuse every
+    // setup it fetches.
     error = m.PublicKeyWhere +
             ": a web-install stub with a public key needs [web] setup = FILE: it refuses a "
             "setup whose SHA-256 it does not carry";

@@ -573,8 +573,12 @@ TEST_F(PackBuildTest, WebStubCarriesTheSizeAndDigestOfItsSetup) {
   m.WebFileSize = "7777";
   EXPECT_TRUE(Build(m, parts)) << error;
   m.WebSetup.clear();
-  EXPECT_FALSE(Build(m, parts));
-  EXPECT_NE(error.find("setup"), std::string::npos) << error;
+  for (bool hasWeb : {true, false}) {
+    m.HasWeb = hasWeb;
+    EXPECT_FALSE(Build(m, parts)) << "with [web]: " << hasWeb;
+    EXPECT_NE(error.find("needs [web] setup = FILE"), std::string::npos) << error;
+  }
+  m.HasWeb = true;
   // Without a key an older-style web stub still builds, with no digest.
   m.PublicKey.clear();
   ASSERT_TRUE(Build(m, parts)) << error;
