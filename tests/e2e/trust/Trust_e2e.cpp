@@ -63,9 +63,16 @@ class TrustedUpdate : public ::testing::Test {
   // information file of `variant`, runs one check and waits for its end.
   void RunCheck(const wchar_t* agent, const std::string& variant,
                 const std::string& versionOriginal = "1") {
-    app_ = kv::ScratchDir(L"trust-" + Wide(variant));
+    Install(agent, variant, versionOriginal);
+    if (HasFatalFailure()) return;
+    Check(variant);
+  }
+
+  // The installed program in a folder of its own, with the agent.
+  void Install(const wchar_t* agent, const std::string& folder,
+               const std::string& versionOriginal) {
+    app_ = kv::ScratchDir(L"trust-" + Wide(folder));
     versionOriginal_ = versionOriginal;
-    boxes_.clear();
     for (const auto& f : InstalledFiles()) {
       std::string text = f.second;
       if (f.first == L"app.original" && versionOriginal != "1")
@@ -73,15 +80,17 @@ class TrustedUpdate : public ::testing::Test {
                "\r\nProbeSecondsInterval=0\r\n";
       ASSERT_TRUE(kv::WriteFileText(app_ + L"\\" + f.first, text));
     }
-    const std::wstring agentPath = app_ + L"\\agent.exe";
-    ASSERT_TRUE(CopyFileW((server_ + L"\\agents\\" + agent + L".exe").c_str(), agentPath.c_str(),
-                          FALSE));
-    ASSERT_TRUE(
-        CopyFileW(agentPath.c_str(), (app_ + L"\\X_agent.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((server_ + L"\\agents\\" + agent + L".exe").c_str(),
+                          (app_ + L"\\agent.exe").c_str(), FALSE));
     before_.clear();
     for (const wchar_t* name : {L"kolvar.exe", L"example.ini", L"app.original", L"agent.exe"})
       before_[name] = kv::ReadFileText(app_ + L"\\" + name);
+  }
 
+  // Serves the information file of `variant` and runs one check of the
+  // installed agent (its transient copy, as the plain agent starts it).
+  void Check(const std::string& variant) {
+    boxes_.clear();
     // What the server offers: current/ holds the variant's files only.
     const std::wstring current = server_ + L"\\root\\current";
     for (const wchar_t* name : {L"app.setup.info", L"app.setup.info.sig"})
@@ -92,11 +101,25 @@ class TrustedUpdate : public ::testing::Test {
     CopyFileW((from + L"\\app.setup.info.sig").c_str(), (current + L"\\app.setup.info.sig").c_str(),
               FALSE);
 
+    // A copy that ended on its own left a batch that deletes it: the next
+    // copy is made once that one is gone, so the batch cannot take it.
+    // (The batch tries about once a second.)
+    const std::wstring transient = app_ + L"\\X_agent.exe";
+    if (Exists(transient)) {
+      for (int i = 0; i < 150 && Exists(transient) && !DeleteFileW(transient.c_str()); ++i)
+        kv::Settle(200);
+      ASSERT_FALSE(Exists(transient)) << "the last transient agent is still there";
+      kv::Settle(2500);
+    }
+    ASSERT_TRUE(CopyFileW((app_ + L"\\agent.exe").c_str(), transient.c_str(), FALSE));
+    // The log of this check alone.
+    const std::wstring log = app_ + L"\\X_agent.log";
+    DeleteFileW(log.c_str());
+
     kv::Process process;
-    ASSERT_TRUE(process.Start(app_ + L"\\X_agent.exe", L"/SleepX=0"));
+    ASSERT_TRUE(process.Start(transient, L"/SleepX=0"));
     // The check has ended when the decision is logged and, for a positive
     // one, the update's end.
-    const std::wstring log = app_ + L"\\X_agent.log";
     for (int i = 0; i < 300; ++i) {
       // An error box of the agent waits for its user: note it and close it.
       if (HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, process.Id(), 1)) {
@@ -189,9 +212,14 @@ TEST_F(TrustedUpdate, TamperedOrUnsignedInformationIsRefused) {
   }
 }
 
-TEST_F(TrustedUpdate, SwappedSetupIsRefusedAndNotOfferedAgain) {
+// A swapped setup is refused and its information file marked: the next check
+// of the same file fetches and asks nothing, and the publisher's next signed
+// release is installed.
+TEST_F(TrustedUpdate, SwappedSetupIsRefusedUntilANewReleaseArrives) {
+  const char kFetched[] = "/rel-swapped\\new-setup.exe";
   RunCheck(L"keyed", "tampered-setup");
   EXPECT_TRUE(Logged("GetOkToPerformAU = 6 - OK")) << log_;
+  EXPECT_TRUE(Logged(kFetched)) << log_;
   EXPECT_TRUE(Logged("ERROR: Refused new-setup.exe: the ")) << log_;
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("new-setup.exe: the "), std::string::npos) << boxes_[0];
@@ -201,6 +229,20 @@ TEST_F(TrustedUpdate, SwappedSetupIsRefusedAndNotOfferedAgain) {
   GetPrivateProfileStringA("OriginalSetup", "RefusedInfo", "", refused, sizeof refused,
                            Narrow(app_ + L"\\app.original").c_str());
   EXPECT_EQ(strlen(refused), 64u) << "the information file was not marked";
+
+  Check("tampered-setup");
+  EXPECT_TRUE(Logged("ERROR: Refused app.setup.info: the file could not be checked: the files it "
+                     "names were refused before")) << log_;
+  EXPECT_TRUE(Logged("GetOkToPerformAU = 0")) << log_;
+  EXPECT_FALSE(Logged(kFetched)) << "the refused setup was fetched again:\n" << log_;
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  ExpectNothingChanged();
+
+  Check("later");
+  EXPECT_TRUE(Logged("GetOkToPerformAU = 6 - OK")) << log_;
+  EXPECT_TRUE(Logged("PerformAutoUpdate() - END    Result=TRUE")) << log_;
+  EXPECT_TRUE(Exists(RecorderLog())) << "the later release did not run";
+  EXPECT_EQ(InstalledVersion(), "3");
 }
 
 TEST_F(TrustedUpdate, OldSignedReleaseReplayedDoesNothing) {
