@@ -286,13 +286,38 @@ std::string ThousandsText(const std::string& numberText) {
   return s;
 }
 
+std::string FixedText(int64_t numerator, int64_t denominator, int decimals) {
+  const uint64_t d = denominator > 0 ? static_cast<uint64_t>(denominator) : 1;
+  const bool negative = numerator < 0;
+  const uint64_t n = negative ? 0 - static_cast<uint64_t>(numerator) : static_cast<uint64_t>(numerator);
+  uint64_t whole = n / d;
+  uint64_t rest = n % d;
+  std::string fraction;
+  for (int i = 0; i < decimals; ++i) {
+    rest *= 10;
+    fraction += static_cast<char>('0' + rest / d);
+    rest %= d;
+  }
+  const bool lastOdd = fraction.empty() ? (whole & 1) != 0 : ((fraction.back() - '0') & 1) != 0;
+  if (rest * 2 > d || (rest * 2 == d && lastOdd)) {
+    size_t i = fraction.size();
+    while (i > 0 && fraction[i - 1] == '9') fraction[--i] = '0';
+    if (i > 0)
+      ++fraction[i - 1];
+    else
+      ++whole;
+  }
+  std::string text = negative ? "-" : "";
+  text += UIntText(whole);
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
+}
+
 std::string SizeText(bool thousands, int decimals, int64_t value, int64_t unit) {
   if (unit <= 0) unit = 1;
   std::string s;
   if (decimals >= 1) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value) / static_cast<double>(unit));
-    s = buf;
+    s = FixedText(value, unit, 1);
   } else {
     // Integer ceiling: truncation already rounds negative quotients up.
     s = IntText(value / unit + ((value % unit) > 0 ? 1 : 0));

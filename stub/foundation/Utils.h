@@ -96,6 +96,12 @@ std::string ThousandsText(const std::string& numberText);
 // quotient rounded up to a whole number; with `thousands` ThousandsText
 // applied. A unit of 0 or less counts as 1.
 std::string SizeText(bool thousands, int decimals, int64_t value, int64_t unit);
+// numerator / denominator with exactly `decimals` places, rounded to the
+// nearest, a tie to the even digit (as "%.*f" rounds an exact quotient); a
+// denominator of 0 or less counts as 1. Denominators up to 2^59, which covers
+// every size unit. The stub formats its few decimals here rather than pull in
+// the C library's floating-point printf.
+std::string FixedText(int64_t numerator, int64_t denominator, int decimals);
 std::string KBText(bool thousands, int decimals, int64_t value);
 std::string MBText(bool thousands, int decimals, int64_t value);
 // Trimmed, upper-cased text read as digits of "0123456789ABCDEF" in `base`,

@@ -139,6 +139,21 @@ TEST(UtilsNumbers, ThousandsAndSizes) {
       {false, 0, 10, 0, "10"},  // no division by zero
   };
   for (const S& s : ss) EXPECT_EQ(s.out, SizeText(s.thousands, s.decimals, s.value, s.unit)) << s.value;
+  // Rounding as "%.*f" rounds an exact quotient: to the nearest, a tie to
+  // the even digit, carries through nines into the whole part.
+  struct F {
+    int64_t numerator, denominator;
+    int decimals;
+    string out;
+  } fs[] = {
+      {3145728, 1048576, 2, "3.00"}, {1, 1048576, 3, "0.000"},   {524288, 1048576, 3, "0.500"},
+      {1, 8, 2, "0.12"},             {3, 8, 2, "0.38"},          {1, 4, 1, "0.2"},
+      {3, 4, 1, "0.8"},              {5, 2, 0, "2"},             {7, 2, 0, "4"},
+      {2, 3, 3, "0.667"},            {999, 1000, 2, "1.00"},     {19999, 2000, 1, "10.0"},
+      {-3, 2, 1, "-1.5"},            {10, 0, 1, "10.0"},         {INT64_MAX, 1, 1, "9223372036854775807.0"},
+      {(int64_t(1) << 59) - 1, int64_t(1) << 59, 3, "1.000"},
+  };
+  for (const F& f : fs) EXPECT_EQ(f.out, FixedText(f.numerator, f.denominator, f.decimals)) << f.numerator << "/" << f.denominator;
   EXPECT_EQ("1.5", KBText(false, 1, 1536));
   EXPECT_EQ("3", MBText(false, 0, 2 * 1048576 + 1));
 }

@@ -4,7 +4,6 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
 
 #include "ScopedWin.h"
 
@@ -166,12 +165,8 @@ std::string FileVersionText(const std::string& file) {
   if (!query(data.data(), "\\", reinterpret_cast<LPVOID*>(&fixed), &len) || !fixed ||
       len < sizeof(VS_FIXEDFILEINFO))
     return std::string();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", static_cast<int>(HIWORD(fixed->dwFileVersionMS)),
-                static_cast<int>(LOWORD(fixed->dwFileVersionMS)),
-                static_cast<int>(HIWORD(fixed->dwFileVersionLS)),
-                static_cast<int>(LOWORD(fixed->dwFileVersionLS)));
-  return buf;
+  return IntText(HIWORD(fixed->dwFileVersionMS)) + "." + IntText(LOWORD(fixed->dwFileVersionMS)) + "." +
+         IntText(HIWORD(fixed->dwFileVersionLS)) + "." + IntText(LOWORD(fixed->dwFileVersionLS));
 }
 
 std::string LastErrorText() {

@@ -1,6 +1,5 @@
 #include "SLangId.h"
 
-#include <cstdio>
 #include <cstring>
 
 const char kLanguageTable[] =
@@ -36,8 +35,11 @@ std::string WithoutBlanks(const char* begin, const char* end) {
 }  // namespace
 
 std::string LanguageNameFromId(int id) {
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "%02d", id);
+  if (id < 0) return std::string();  // the table holds no negative id
+  // Ids are written with two digits at least ("07").
+  std::string wanted;
+  for (unsigned v = static_cast<unsigned>(id); v > 0 || wanted.size() < 2; v /= 10)
+    wanted.insert(wanted.begin(), static_cast<char>('0' + v % 10));
   // Entries lie between consecutive "|"; the table starts and ends with one.
   const char* entry = kLanguageTable + 1;
   while (*entry) {

@@ -1,6 +1,5 @@
 #include "UnPack.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "AgentImage.h"
@@ -20,9 +19,7 @@ int g_writeFailures = 0;
 const uint32_t kReadPiece = 65536;
 
 std::string PartPath(const std::string& base, int part) {
-  char num[16];
-  std::snprintf(num, sizeof num, ".%03d", part);
-  return base + num;
+  return base + "." + ZeroPad(static_cast<int64_t>(part), 3);
 }
 
 bool IsDeviceName(const std::string& component) {

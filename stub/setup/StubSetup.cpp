@@ -1,7 +1,5 @@
 #include "StubSetup.h"
 
-#include <cstdio>
-
 #include "GFileInfo.h"
 #include "LangKeys.h"
 #include "UnPack.h"
@@ -9,11 +7,9 @@
 
 std::string MegabyteText(int64_t bytes) {
   if (bytes < 0) bytes = 0;
-  double mb = bytes == 0 ? 0.0 : (double)bytes / 1048576.0;
-  int decimals = mb > 10 ? 1 : (mb < 1 ? 3 : 2);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, mb);
-  return buf;
+  const int64_t mb = 1048576;
+  const int decimals = bytes > 10 * mb ? 1 : (bytes < mb ? 3 : 2);
+  return FixedText(bytes, mb, decimals);
 }
 
 std::string RemoveSwitch(const std::string& commandLine, const std::string& sw) {

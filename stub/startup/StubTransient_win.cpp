@@ -3,7 +3,6 @@
 // the copy and ends, so its own file is free while an update replaces it.
 #include <windows.h>
 
-#include <cstdio>
 
 #include "GFileInfo.h"
 #include "MessagePump.h"
@@ -43,9 +42,7 @@ void CreateAndRun_X_Exe() {
       SameTextTrim(FileNamePart(OwnExePath()), agent)) {
     TracePidLine(" CreateAndRun_X_Exe-2");
     int64_t wait = SwitchIntIn(args, "/WAIT=", 0);
-    char line[64];
-    std::snprintf(line, sizeof line, "Wait %d SEC", (int)wait);
-    LogLine(line);
+    LogLine("Wait " + IntText(static_cast<int>(wait)) + " SEC");
     if (wait > 0) WaitPumping((int)(wait * 1000));
     const std::string x = TransientAgentPath(OwnExePath());
     // When the copy fails (the file is in use or read-only) the old copy, if
