@@ -86,10 +86,15 @@ void ReadBack(const TManifest& m) {
                     (m.WebToken.empty() || info.WebToken(true) == m.WebToken),
                 "the web list reads back");
   fuzz::Check(info.Trailer().FilesCount == m.Files.size(), "the trailer counts the files");
-  const std::vector<std::string> names = RecordNames(parts);
-  fuzz::Check(names.size() == m.Files.size(), "one record per small file");
-  for (size_t i = 0; i < names.size(); ++i)
-    fuzz::Check(names[i] == m.Files[i].Name, "records keep the manifest's names and order");
+  // A file larger than a record continues in further records of its name;
+  // a file's content here is its source path (LoadSource).
+  std::vector<std::string> expected;
+  for (const TManifestFile& file : m.Files) {
+    const size_t size = file.Source.size();
+    expected.insert(expected.end(), size ? (size + m.RecordSize - 1) / m.RecordSize : 1, file.Name);
+  }
+  fuzz::Check(RecordNames(parts) == expected,
+              "records keep the manifest's names and order, one per record-size piece");
 }
 
 }  // namespace

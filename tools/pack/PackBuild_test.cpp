@@ -343,21 +343,25 @@ TEST_F(PackBuildTest, PartSizeTooSmall) {
 // Only the first part holds header texts: a later part opens with file
 // records, and a reader that skipped header texts in every part would lose
 // the first files of each (seen as fewer records than files in manifest_fuzz).
+// A file larger than a record continues in a second record of its name.
 TEST_F(PackBuildTest, LaterPartsOpenWithFileRecords) {
   const struct {
     const char* package;
     size_t files;
+    size_t firstSize;  // a first file larger than a record takes two
+    int firstRecords;
   } rows[] = {
-      {"part-size = 3000\nspan-cd = 1\nrecord-size = 4096\ncompression = 0\n", 12},
-      {"part-size = 3000\nrecord-size = 4096\ncompression = 9\nfirst-part = 001\n", 12},
-      {"part-size = 4000\nrecord-size = 4096\ncompression = 0\n", 30},
+      {"part-size = 3000\nspan-cd = 1\nrecord-size = 4096\ncompression = 0\n", 12, 300, 1},
+      {"part-size = 3000\nrecord-size = 4096\ncompression = 9\nfirst-part = 001\n", 12, 300, 1},
+      {"part-size = 4000\nrecord-size = 4096\ncompression = 0\n", 30, 300, 1},
+      {"part-size = 9000\nspan-cd = 1\nrecord-size = 4096\ncompression = 1\n", 30, 4155, 2},
   };
   for (const auto& row : rows) {
     std::string text = std::string("[package]\n") + row.package;
     std::vector<std::string> names;
     for (size_t i = 0; i < row.files; ++i) {
       names.push_back("f" + std::to_string(i) + ".dat");
-      g_sources["/m/" + names.back()] = Noise(300 + 20 * i, uint32_t(i));
+      g_sources["/m/" + names.back()] = Noise(i ? 300 + 20 * i : row.firstSize, uint32_t(i));
       text += "[file]\nsource = " + names.back() + "\n";
     }
     TManifest m;
@@ -370,7 +374,7 @@ TEST_F(PackBuildTest, LaterPartsOpenWithFileRecords) {
     EXPECT_EQ(x.headerTexts.size(), 2u) << row.package;
     EXPECT_EQ(x.order, names) << row.package;
     for (const std::string& n : names) {
-      EXPECT_EQ(x.records[n], 1) << row.package << n;
+      EXPECT_EQ(x.records[n], n == names[0] ? row.firstRecords : 1) << row.package << n;
       EXPECT_EQ(x.content[n], g_sources["/m/" + n]) << row.package << n;
     }
   }
