@@ -2,6 +2,7 @@
 #include "InetHTTP.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Utils.h"
 
@@ -78,6 +79,17 @@ std::string TCappedSink::FailureReason() {
   return overflow_ ? TooLarge(max_) : inner_.FailureReason();
 }
 
+TReadSizer::TReadSizer(uint32_t least)
+    : least_(least == 0 ? 1 : least > kDownloadReadSize ? kDownloadReadSize : least),
+      ask_(least_) {}
+
+void TReadSizer::Took(uint32_t got, int64_t milliseconds) {
+  if (milliseconds >= kSlowReadMs)
+    ask_ = ask_ / 2 > least_ ? ask_ / 2 : least_;
+  else if (got >= ask_ && milliseconds <= kQuickReadMs)
+    ask_ = ask_ < kDownloadReadSize / 2 ? ask_ * 2 : kDownloadReadSize;
+}
+
 TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,
                              const std::string& displayName, const TProgress& progress,
                              void (*pause)()) {
@@ -88,19 +100,21 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
   progress.Reset(DownloadProgressCount(size), 1, 1);
   progress.Name(displayName);
   const std::string failed = displayName + " --- Error downloading file";
-  char buffer[kDownloadBufferSize];
+  std::unique_ptr<char[]> buffer(new char[kDownloadReadSize]);
+  uint64_t stepped = 0;  // chunks shown on the progress so far
   uint32_t n = 0;
   do {
     if (pause) pause();
-    std::memset(buffer, 0, sizeof buffer);
+    std::memset(buffer.get(), 0, kDownloadReadSize);
     n = 0;
-    if (!source.Read(buffer, chunk, n)) {
+    if (!source.Read(buffer.get(), kDownloadReadSize, n)) {
       result.errorText = WithReason(failed, source.FailureReason());
       n = 0;
       break;
     }
-    if (n > chunk) n = chunk;  // a source never hands back more than it was asked for
-    if (n > 0 && !sink.Data(buffer, n)) {
+    // A source never hands back more than it was asked for.
+    if (n > kDownloadReadSize) n = kDownloadReadSize;
+    if (n > 0 && !sink.Data(buffer.get(), n)) {
       // A chunk that could not be stored (disk full, file locked) makes the
       // result incomplete: say so instead of carrying on as if it was kept.
       result.errorText = WithReason(failed, sink.FailureReason());
@@ -108,7 +122,9 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
       break;
     }
     result.received += n;
-    if (n > 0) progress.Step(std::string());
+    for (const uint64_t due = (uint64_t(result.received) + chunk - 1) / chunk; stepped < due;
+         ++stepped)
+      progress.Step(std::string());
   } while (n > 0 && !g_abort);
 
   if (g_abort) {

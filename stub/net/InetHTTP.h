@@ -29,13 +29,17 @@
 
 // ---------------------------------------------------------------- portable
 extern const char kInetLibrary[];  // "WinINet.dll"
-// The largest chunk read at once (and the size of the chunk buffer).
+// The largest progress chunk.
 constexpr uint32_t kDownloadBufferSize = 8192;
+// The most a transfer reads at once: what the connection has waiting, up to
+// this. Reading more than a chunk per call keeps a fast download from
+// spending its time in calls; progress still moves chunk by chunk.
+constexpr uint32_t kDownloadReadSize = 262144;
 // The size of a body whose Content-Length header is missing.
 constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
 
 // The download abort flag, false at start. Once set, a running transfer
-// stops after its current chunk with "Download Aborted".
+// stops after its current read with "Download Aborted".
 void HTTP_SetAbort(bool abort);
 bool HTTP_AbortRequested();
 
@@ -113,6 +117,25 @@ class TCappedSink : public TDownloadSink {
   bool overflow_ = false;
 };
 
+// How much a source asks the connection for next. A read waits until its
+// buffer is full (or the body ends): on a slow line a large read would hold
+// the close box back for seconds, on a fast one reads of a chunk each cost
+// more than the transfer. It starts at `least`, doubles after a full read
+// that came back within kQuickReadMs and halves after one that took
+// kSlowReadMs or more, between `least` and kDownloadReadSize.
+class TReadSizer {
+ public:
+  static constexpr int64_t kQuickReadMs = 20;
+  static constexpr int64_t kSlowReadMs = 100;
+  explicit TReadSizer(uint32_t least);
+  uint32_t Ask() const { return ask_; }
+  // The last read brought `got` bytes in `milliseconds`.
+  void Took(uint32_t got, int64_t milliseconds);
+
+ private:
+  uint32_t least_, ask_;
+};
+
 // The outcome of TransferBody.
 struct TTransferResult {
   uint32_t received = 0;  // bytes taken by the sink
@@ -122,8 +145,10 @@ struct TTransferResult {
 // The chunk loop of a download of `size` bytes (kUnknownSize: read to the
 // end). Before the loop: progress Reset(DownloadProgressCount(size), 1, 1)
 // and Name(displayName). Each turn: `pause` (lets waiting messages run; may
-// be null), one read of at most DownloadChunkSize(size) bytes, the bytes to
-// the sink, one progress Step("") when bytes arrived. It ends at the end of
+// be null), one read of at most kDownloadReadSize bytes (a source hands back
+// what it has waiting), the bytes to the sink, and one progress Step("") for
+// every DownloadChunkSize(size) boundary the bytes received so far have
+// reached (the last, partial chunk counts as one). It ends at the end of
 // the body, on a failed read or store, or when the abort flag is set.
 // Error texts:
 //   failed read or store:  displayName + " --- Error downloading file"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,49 @@ TEST(DownloadArithmetic, ChunkSizeAndProgressCount) {
     SCOPED_TRACE(c.size);
     EXPECT_EQ(c.chunk, DownloadChunkSize(c.size));
     EXPECT_EQ(c.count, DownloadProgressCount(c.size));
+  }
+}
+
+// The read size follows the line: quick full reads double it up to the
+// most a transfer reads at once, a slow read halves it down to a chunk, and a
+// short read (the end of the body) or a middling one leaves it.
+TEST(DownloadArithmetic, ReadSizeFollowsTheLine) {
+  struct Read {
+    uint32_t got;
+    int64_t ms;
+    uint32_t nextAsk;
+  };
+  const struct {
+    const char* what;
+    uint32_t least;
+    std::vector<Read> reads;
+  } cases[] = {
+      {"fast line grows to the most and stays",
+       8192,
+       {{8192, 1, 16384},
+        {16384, 1, 32768},
+        {32768, 2, 65536},
+        {65536, 5, 131072},
+        {131072, 20, 262144},
+        {262144, 3, 262144}}},
+      {"slow line halves down to a chunk and stays",
+       8192,
+       {{8192, 0, 16384}, {16384, 0, 32768}, {32768, 400, 16384}, {16384, 100, 8192},
+        {8192, 2000, 8192}}},
+      {"short or middling reads change nothing",
+       8192,
+       {{100, 0, 8192}, {8192, 21, 8192}, {8192, 99, 8192}, {0, 5, 8192}}},
+      {"a least beyond the most is the most", 1000000, {{262144, 0, 262144}}},
+      {"a least of 0 is one byte", 0, {{1, 0, 2}, {1, 150, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TReadSizer sizer(c.least);
+    EXPECT_EQ(c.least == 0 ? 1u : std::min<uint32_t>(c.least, kDownloadReadSize), sizer.Ask());
+    for (const Read& r : c.reads) {
+      sizer.Took(r.got, r.ms);
+      EXPECT_EQ(r.nextAsk, sizer.Ask()) << r.got << " bytes in " << r.ms << " ms";
+    }
   }
 }
 
@@ -88,9 +132,17 @@ class TScriptedSource : public TDownloadSource {
   bool Read(char* buffer, uint32_t max, uint32_t& got) override {
     ++reads;
     asked.push_back(max);
-    for (uint32_t i = 0; i < max; ++i) EXPECT_EQ(0, buffer[i]) << "buffer not cleared";
+    // The part this source may fill must come cleared.
+    const uint32_t fill = std::min(max, perRead);
+    for (uint32_t i = 0; i < fill && i < 65536; ++i) {
+      if (buffer[i] != 0) {
+        ADD_FAILURE() << "buffer not cleared at " << i;
+        break;
+      }
+    }
     if (reads == failAt) return false;
-    got = static_cast<uint32_t>(std::min<size_t>(max, body_.size() - pos_));
+    // What the connection has waiting: at most `perRead` bytes a call.
+    got = static_cast<uint32_t>(std::min<size_t>(std::min(max, perRead), body_.size() - pos_));
     body_.copy(buffer, got, pos_);
     pos_ += got;
     if (reads == abortAt) HTTP_SetAbort(true);
@@ -99,6 +151,7 @@ class TScriptedSource : public TDownloadSource {
   std::string FailureReason() override { return reason; }
 
   int reads = 0, failAt = -1, abortAt = -1;
+  uint32_t perRead = 0xFFFFFFFFu;
   std::string reason;
   std::vector<uint32_t> asked;
 
@@ -153,7 +206,9 @@ class TransferBodyTest : public ::testing::Test {
   void TearDown() override { HTTP_SetAbort(false); }
 };
 
-TEST_F(TransferBodyTest, SmallBodyGoesByteByByteWithOneStepEach) {
+// Five bytes in one read still make five steps: the progress moves by the
+// chunks (here one byte each) the bytes received have covered.
+TEST_F(TransferBodyTest, SmallBodyStepsByteByByte) {
   TScriptedSource source("hello");
   TRecordingSink sink;
   TTransferResult r;
@@ -166,8 +221,9 @@ TEST_F(TransferBodyTest, SmallBodyGoesByteByByteWithOneStepEach) {
   EXPECT_EQ("hello", sink.data);
   EXPECT_EQ(5u, sink.length);
   EXPECT_EQ("small.txt", sink.name);
-  EXPECT_EQ(std::vector<uint32_t>(6, 1u), source.asked);  // five bytes, then the end
-  EXPECT_EQ(6, g_pauses);                                 // one pause before every read
+  // The five bytes, then the end; one pause before every read.
+  EXPECT_EQ(std::vector<uint32_t>(2, kDownloadReadSize), source.asked);
+  EXPECT_EQ(2, g_pauses);
   const std::vector<std::string> expected = {"0:6:1:1:", "1:0:0:0:", "1:0:0:0:", "1:0:0:0:",
                                              "1:0:0:0:", "1:0:0:0:", "0:0:0:1:"};
   EXPECT_EQ(expected, g_progress);
@@ -181,10 +237,24 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr);
   EXPECT_EQ("", r.errorText);
   EXPECT_TRUE(sink.data == big);
-  EXPECT_EQ(124, source.reads);  // 122 full chunks, one short one, the end
-  EXPECT_EQ(8192u, source.asked.front());
-  ASSERT_EQ(124u, g_progress.size());  // the start and 123 steps
+  EXPECT_EQ(5, source.reads);  // three full reads, one short one, the end
+  EXPECT_EQ(kDownloadReadSize, source.asked.front());
+  // The start and 123 steps (122 full chunks of 8192 bytes, one short one),
+  // 32 at a time.
+  ASSERT_EQ(124u, g_progress.size());
   EXPECT_EQ("0:124:1:1:", g_progress.front());
+
+  // Reads that end between chunk boundaries: a step only once a boundary
+  // (or the end) is reached, never one too many.
+  g_progress.clear();
+  TScriptedSource uneven(big);
+  uneven.perRead = 5000;
+  TRecordingSink sink3;
+  TProgBar progress3(RecorderSink(), nullptr);
+  r = TransferBody(uneven, sink3, 1000000, "big.bin", progress3.Callback(), nullptr);
+  EXPECT_TRUE(sink3.data == big);
+  EXPECT_EQ(201, uneven.reads);
+  EXPECT_EQ(124u, g_progress.size());
 
   // Without Content-Length the body is read to its end in full chunks.
   TScriptedSource unsized(Body(20000));
@@ -192,7 +262,7 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   r = TransferBody(unsized, sink2, kUnknownSize, "x", TProgress(), nullptr);
   EXPECT_EQ("", r.errorText);
   EXPECT_EQ(20000u, r.received);
-  EXPECT_EQ(std::vector<uint32_t>(4, 8192u), unsized.asked);
+  EXPECT_EQ(std::vector<uint32_t>(2, kDownloadReadSize), unsized.asked);
 }
 
 TEST_F(TransferBodyTest, FailuresEndTheLoopWithTheirText) {
@@ -215,11 +285,12 @@ TEST_F(TransferBodyTest, FailuresEndTheLoopWithTheirText) {
       {"body ends early", 30, 100, -1, -1, "",
        "f.bin --- Error downloading file (received 30 of 100 bytes)", 30, 4},
       {"body longer than announced", 50, 40, -1, -1, "",
-       "f.bin --- Error downloading file (received 50 of 40 bytes)", 50, 14},
+       "f.bin --- Error downloading file (received 50 of 40 bytes)", 50, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TScriptedSource source(Body(c.bodySize));
+    source.perRead = 10;  // a connection that has ten bytes waiting at a time
     source.failAt = c.sourceFailAt;
     source.reason = c.reason;
     TRecordingSink sink;
@@ -264,6 +335,7 @@ TEST_F(TransferBodyTest, SizeLimit) {
   for (const Flow& f : flows) {
     SCOPED_TRACE(f.what);
     TScriptedSource source(Body(f.body));
+    source.perRead = 8192;
     TRecordingSink inner;
     TCappedSink sink(inner, f.limit);
     TTransferResult r = TransferBody(source, sink, f.announced, "f.bin", TProgress(), nullptr);
@@ -284,6 +356,7 @@ TEST_F(TransferBodyTest, SizeLimit) {
 
 TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   TScriptedSource source(Body(1000000));
+  source.perRead = 8192;
   source.abortAt = 3;
   TRecordingSink sink;
   TProgBar progress(RecorderSink(), nullptr);
@@ -298,6 +371,7 @@ TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   HTTP_SetAbort(true);
   TScriptedSource failing(Body(100));
   failing.failAt = 1;
+  failing.perRead = 10;
   r = TransferBody(failing, sink, 100, "f.bin", TProgress(), nullptr);
   EXPECT_EQ("Download Aborted", r.errorText);
   EXPECT_TRUE(HTTP_AbortRequested());

@@ -141,15 +141,23 @@ std::string SystemReason() { return GetLastError() != 0 ? LastErrorText() : std:
 
 class TUrlSource : public TDownloadSource {
  public:
-  explicit TUrlSource(HINTERNET url) : url_(url) {}
+  explicit TUrlSource(HINTERNET url) : url_(url), sizer_(kDownloadBufferSize) {}
+  // A read waits until it has all it asked for (or the body ends), so it asks
+  // for what the line brings in a moment (TReadSizer): the abort flag is
+  // still seen within a fraction of a second on a slow line. The system's
+  // count of waiting bytes is no guide: it names only what its own small
+  // buffer holds.
   bool Read(char* buffer, uint32_t max, uint32_t& got) override {
     ReadFileFn f = Bound<ReadFileFn>(ipReadFile);
+    const uint32_t ask = sizer_.Ask() < max ? sizer_.Ask() : max;
+    const int64_t started = PerfMilliseconds();
     DWORD n = 0;
-    if (!f || !f(url_, buffer, max, &n)) {
+    if (!f || !f(url_, buffer, ask, &n)) {
       code_ = GetLastError();
       got = 0;
       return false;
     }
+    sizer_.Took(n, PerfMilliseconds() - started);
     got = n;
     return true;
   }
@@ -157,24 +165,39 @@ class TUrlSource : public TDownloadSource {
 
  private:
   HINTERNET url_;
+  TReadSizer sizer_;
   DWORD code_ = 0;
 };
 
-// Appends every chunk to the temporary file, opening and closing it each
-// time, so nothing of the body is held in memory.
+// Appends every chunk to the temporary file, so nothing of the body is held
+// in memory. The file stays open from the first chunk until Close (opening
+// it for every chunk cost more than the transfer itself).
 class TFileSink : public TDownloadSink {
  public:
   explicit TFileSink(const std::string& path) : path_(path) {}
   bool Data(const char* data, size_t size) override {
     SetLastError(0);
-    if (AppendFileData(path_, std::string(data, size), 0)) return true;
+    if (!file_) {
+      file_.Reset(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file_) return Failed();
+    }
+    DWORD written = 0;
+    if (!WriteFile(file_.Get(), data, static_cast<DWORD>(size), &written, nullptr) ||
+        written != size)
+      return Failed();
+    return true;
+  }
+  std::string FailureReason() override { return reason_; }
+  void Close() { file_.Close(); }
+
+ private:
+  bool Failed() {
     reason_ = SystemReason();
     return false;
   }
-  std::string FailureReason() override { return reason_; }
-
- private:
   std::string path_;
+  TScopedHandle file_;
   std::string reason_;
 };
 
@@ -190,7 +213,9 @@ class TTextSink : public TDownloadSink {
   std::string& text_;
 };
 
-void PauseBetweenChunks() { WaitPumping(2); }
+// Waiting messages run between reads, without sleeping: the next read waits
+// for data itself.
+void PauseBetweenChunks() { PumpMessages(0); }
 
 // Deletes earlier temporary download files of `target` (target + "." +
 // anything), hidden and system ones too, read-only ones left alone. Matches
@@ -250,6 +275,7 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
   TTextSink textSink(content);
   TCappedSink sink(fileMode ? static_cast<TDownloadSink&>(fileSink) : textSink, maxBytes);
   errorText = TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks).errorText;
+  fileSink.Close();
 
   if (fileMode && RegularFileSize(temp) == static_cast<int64_t>(size)) {
     DeleteFileA(targetFile.c_str());

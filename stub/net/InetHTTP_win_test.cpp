@@ -174,7 +174,9 @@ TEST_F(InetHTTPTest, SizeLimitRefusesLargeAndEndlessBodies) {
   HTTP_DownloadFile_Incremental(nullptr, EndlessUrl("/kolvar.info"), "", content, TProgress(),
                                 error, 65536);
   EXPECT_EQ("kolvar.info --- Error downloading file (larger than the 65536 bytes expected)", error);
-  EXPECT_EQ(65536u, content.size());
+  // Cut off at the read that would pass the limit: never more than it.
+  EXPECT_LE(content.size(), 65536u);
+  EXPECT_GT(content.size(), 0u);
 }
 
 TEST_F(InetHTTPTest, LargeFileArrivesWholeInChunks) {
@@ -283,7 +285,7 @@ TEST_F(InetHTTPTest, BrokenOffDownloadIsAnErrorAndNeverTheTarget) {
   EXPECT_EQ(std::string(1000, 'x'), content);
 }
 
-TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentChunk) {
+TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentRead) {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = GetModuleHandleA(nullptr);
@@ -299,7 +301,7 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentChunk) {
   g_closeAtStep = 3;
   {
     // No pumping in the progress object: the close request waits for the
-    // loop's own pause before the fourth read, and that chunk is the last.
+    // loop's own pause before the next read, and that read is the last.
     TProgBar progress(RecorderSink(), nullptr);
     HTTP_DownloadFile_Incremental(g_window, Url("/big.bin"), target, content, progress.Callback(),
                                   error);
@@ -309,8 +311,16 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentChunk) {
   EXPECT_FALSE(Exists(target));
   const std::string temp = TempDownloadName(target, 1000000, kFixtureStamp);
   ASSERT_TRUE(Exists(temp)) << temp;  // its name carries the Last-Modified stamp
-  EXPECT_EQ(4u * 8192u, ReadAll(temp).size());
-  EXPECT_EQ(6u, g_progress.size());  // the start, four steps, the end display
+  // How much a read brings depends on what the connection has waiting, but
+  // the third step came from at most one read, and one more follows the
+  // close: never the whole body.
+  const size_t kept = ReadAll(temp).size();
+  EXPECT_GT(kept, 2u * 8192u);
+  EXPECT_LE(kept, 2u * kDownloadReadSize);
+  EXPECT_LT(kept, 1000000u);
+  // The start, a step per 8192-byte chunk kept (the last may be partial),
+  // the end display.
+  EXPECT_EQ((kept + 8191) / 8192 + 2, g_progress.size());
   EXPECT_TRUE(HTTP_AbortRequested());
   DestroyWindow(g_window);
   g_window = nullptr;

@@ -1,7 +1,8 @@
 // TProgBar: how a long transfer reports progress without knowing how it is
 // shown. It turns start, step and finish into calls of one progress sink and
-// dispatches the thread's waiting messages around every call, so the stub's
-// windows stay responsive between chunks of a transfer. A transfer reaches it
+// dispatches the thread's waiting messages around the calls (on Windows at
+// most once per kProgressPumpMs), so the stub's windows stay responsive
+// between chunks of a transfer. A transfer reaches it
 // through its plain callback (Callback(), Progress.h).
 //
 // Owner: the program keeps one instance for all transfers; every transfer
@@ -14,8 +15,12 @@
 
 #include "Progress.h"
 
-// Lets waiting messages run; on Windows WaitPumping(0).
+// Lets waiting messages run.
 typedef void (*ProgressPump)();
+// The Windows pump dispatches what is waiting, without sleeping, at most
+// once in this many milliseconds, so a burst of steps costs no more than one
+// look at the queue.
+constexpr int kProgressPumpMs = 10;
 
 class TProgBar {
  public:
@@ -24,7 +29,8 @@ class TProgBar {
   // `pump` runs before and after every sink call (null: none).
   TProgBar(TProgress sink, ProgressPump pump);
 #ifdef _WIN32
-  // Pumps with WaitPumping(0).
+  // Pumps with PumpMessages(0) when kProgressPumpMs have passed since the
+  // last time.
   explicit TProgBar(TProgress sink);
 #endif
   // Ends the display: a reset to an empty range.
