@@ -69,6 +69,8 @@ fuzz: bootstrap $(NATIVE_SAN)/CMakeCache.txt
 bench: build
 	@tools/pack/run-bench $(NATIVE)
 	@tools/bench/extract-bench $(B)
+	@tools/bench/setup-bench $(B)
+	@tools/bench/download-bench $(B)
 
 # The release folder: the i686 deliverables.
 dist: build
