@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "ScrambleConst.h"
 #include "Utils.h"
@@ -124,16 +125,29 @@ uint32_t PackageChecksum(const TByteSource& f, uint32_t trailerLength) {
     pos = 512;
   }
   uint32_t sum = 0;
-  uint8_t block[4096];
-  for (;;) {
-    size_t n = f.ReadAt(pos, block, sizeof block);
-    pos += n;
-    for (size_t i = 0; i + 4 <= n; i += 4) {
-      remaining -= 4;
-      if (remaining > 4) sum += GetU32(block + i);
+  // The sum goes in steps of 4 KiB (each adds kNoChecksum while more than a
+  // word remains, the last one at the first short step), read in large
+  // blocks: a package of tens of megabytes in 4 KiB reads spent more time in
+  // the calls than in the sum.
+  const size_t kStep = 4096, kBlock = 16 * kStep;
+  std::vector<uint8_t> buffer(kBlock);
+  for (bool ended = false; !ended;) {
+    const size_t got = f.ReadAt(pos, buffer.data(), kBlock);
+    pos += got;
+    for (size_t off = 0;; off += kStep) {
+      const size_t n = got - off < kStep ? got - off : kStep;
+      const uint8_t* step = buffer.data() + off;
+      for (size_t i = 0; i + 4 <= n; i += 4) {
+        remaining -= 4;
+        if (remaining > 4) sum += GetU32(step + i);
+      }
+      if (remaining > 4) sum += kNoChecksum;
+      if (n < kStep) {
+        ended = true;
+        break;
+      }
+      if (off + kStep == got) break;  // the next step starts the next block
     }
-    if (remaining > 4) sum += kNoChecksum;
-    if (n < sizeof block) break;
   }
   return sum;
 }

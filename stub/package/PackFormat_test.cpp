@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <set>
 
@@ -219,6 +221,37 @@ TEST(Checksum, BlockEndsAdd1234WhileMoreThanFourRemain) {
   // A whole trailing block past the end: the empty last read adds nothing.
   std::string g(8192, '\0');
   EXPECT_EQ(PackageChecksum(TMemorySource(g), 74), 1234u);
+}
+
+// The sum is defined over 4 KiB reads (a step adds 1234 while more than a
+// word remains, the first short read ends it); however the file is read, the
+// result is that one. A reference of that loop against files whose ends fall
+// on and around 4 KiB and 64 KiB boundaries.
+uint32_t ChecksumBy4KReads(const std::string& f, uint32_t trailerLength) {
+  int64_t remaining = int64_t(f.size()) - int64_t(trailerLength);
+  uint32_t sum = 0;
+  for (size_t pos = 0;;) {
+    const size_t n = std::min<size_t>(4096, f.size() - pos);
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+      remaining -= 4;
+      if (remaining > 4) sum += GetU32(reinterpret_cast<const uint8_t*>(f.data()) + pos + i);
+    }
+    pos += n;
+    if (remaining > 4) sum += 1234;
+    if (n < 4096) return sum;
+  }
+}
+
+TEST(Checksum, SameSumWhateverTheReadBoundaries) {
+  for (size_t size : {0u, 3u, 4096u, 4100u, 65532u, 65536u, 65540u, 69632u, 131072u, 200003u}) {
+    std::string f(size, '\0');
+    for (size_t i = 0; i < size; ++i) f[i] = static_cast<char>(i * 131 + (i >> 9));
+    for (uint32_t trailer : {4u, 74u, 4096u}) {
+      if (trailer > size) continue;
+      EXPECT_EQ(ChecksumBy4KReads(f, trailer), PackageChecksum(TMemorySource(f), trailer))
+          << size << " bytes, trailer " << trailer;
+    }
+  }
 }
 
 TEST(Checksum, StubSkipsFirst512AndIgnoresTrailerAndTail) {

@@ -17,6 +17,11 @@ namespace {
 int g_writeFailures = 0;
 
 const uint32_t kReadPiece = 65536;
+// Messages are let through while a record is read and inflated at most once
+// in this many milliseconds: in a program with windows one look at the queue
+// costs about as much as reading a piece (more under Wine, where it asks
+// the display server), while a close request is still seen at once.
+const int64_t kPumpIntervalMs = 10;
 
 std::string PartPath(const std::string& base, int part) {
   return base + "." + ZeroPad(static_cast<int64_t>(part), 3);
@@ -43,7 +48,6 @@ void TakeEngineEntry(const std::string& header, const TFileHeader& h, std::strin
     entry = header;
 }
 
-void PumpWhileInflating(void* ui) { static_cast<TUserInterface*>(ui)->Pump(); }
 
 // One call of ExtractPackage: the walk over the parts and their records.
 class TExtraction {
@@ -66,6 +70,9 @@ class TExtraction {
   bool ExtractFileRecord(TRecord& rec);
   void WriteRecordFile(const std::string& name, uint32_t date, const std::string& content);
   void WriteAgentCopy(const TByteSource& part);
+  // ui_.Pump(), unless that ran less than kPumpIntervalMs ago.
+  void PumpWhenDue();
+  static void PumpWhileInflating(void* extraction);
   // Moves on to the next part of a multi-part set, asking for its disk when
   // needed. False at the end of the set or when the user cancelled.
   bool NextPart();
@@ -80,7 +87,21 @@ class TExtraction {
   uint32_t counter_ = 0;    // records over the whole set
   uint64_t headerEnd_ = 0;  // just after the first part's header texts
   bool cancelled_ = false;  // a disk prompt was answered Cancel
+  bool pumped_ = false;
+  int64_t lastPump_ = 0;
 };
+
+void TExtraction::PumpWhenDue() {
+  const int64_t now = PerfMilliseconds();
+  if (pumped_ && now - lastPump_ < kPumpIntervalMs) return;
+  pumped_ = true;
+  lastPump_ = now;
+  ui_.Pump();
+}
+
+void TExtraction::PumpWhileInflating(void* extraction) {
+  static_cast<TExtraction*>(extraction)->PumpWhenDue();
+}
 
 TExtractResult TExtraction::Run() {
   const int64_t started = PerfMilliseconds();
@@ -168,7 +189,7 @@ bool TExtraction::ReadRecordPumping(const TByteSource& part, uint64_t& pos, uint
   for (uint32_t done = 0; done < n;) {
     uint32_t piece = n - done < kReadPiece ? n - done : kReadPiece;
     size_t got = part.ReadAt(at + done, &rec.Bytes[done], piece);
-    ui_.Pump();
+    PumpWhenDue();
     if (got != piece) {
       rec.Bytes.resize(done + got);
       break;
@@ -182,7 +203,7 @@ bool TExtraction::ExtractFileRecord(TRecord& rec) {
   std::string payload;
   if (rec.Compressed) {
     std::string zerror;
-    if (!InflateBuffer(rec.Bytes, payload, zerror, PumpWhileInflating, &ui_)) {
+    if (!InflateBuffer(rec.Bytes, payload, zerror, PumpWhileInflating, this)) {
       TraceTextLine("InflateBuffer error in record " + UIntText(counter_) + ": " + zerror);
       return false;
     }
@@ -201,8 +222,12 @@ bool TExtraction::ExtractFileRecord(TRecord& rec) {
     return true;
   }
   TakeEngineEntry(header, h, result_.EngineEntry);
-  WriteRecordFile(h.Name, h.DosDate,
-                  nul == std::string::npos ? std::string() : payload.substr(nul + 1));
+  // The content stays where it was inflated: no second copy of a large file.
+  if (nul == std::string::npos)
+    payload.clear();
+  else
+    payload.erase(0, nul + 1);
+  WriteRecordFile(h.Name, h.DosDate, payload);
   return true;
 }
 
