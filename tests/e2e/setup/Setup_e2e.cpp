@@ -579,6 +579,65 @@ TEST_F(SetupTest, WebInstallAsksBeforeTheDownload) {
   EXPECT_FALSE(Exists(TempPath() + L"setup-webtarget.exe")) << "it downloaded after No";
 }
 
+// Yes to the download question, and no connection: the "no connection" box,
+// then nothing downloaded, no engine and the web install's failure code.
+// Wine reports a connection whenever the machine has a network, so this
+// stub runs with WinINet disabled for its program name (Wine's per-program
+// DLL settings): the connection check fails as on a machine that has none,
+// and the box must say so.
+class WineDllDisabled {
+ public:
+  WineDllDisabled(const std::wstring& program, const wchar_t* dll)
+      : key_(L"Software\\Wine\\AppDefaults\\" + program) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+      return;
+    const wchar_t empty[] = L"";
+    ok_ = RegSetValueExW(k, dll, 0, REG_SZ, reinterpret_cast<const BYTE*>(empty),
+                         sizeof empty) == ERROR_SUCCESS;
+    RegCloseKey(k);
+  }
+  ~WineDllDisabled() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+  bool Ok() const { return ok_; }
+
+ private:
+  std::wstring key_;
+  bool ok_ = false;
+};
+
+TEST_F(SetupTest, WebInstallWithoutAConnectionSaysSo) {
+  ASSERT_TRUE(kv::CopyInto(kv::BinPath(L"setup-webtarget.exe"), HttpRoot()));
+  std::wstring dir = kv::ScratchDir(L"web-noconnection");
+  std::wstring built = BuildWebStub(dir, HttpBase(), "setup-webtarget.exe", true, true);
+  ASSERT_FALSE(built.empty());
+  const std::wstring stub = dir + L"\\offline-webstub.exe";
+  ASSERT_TRUE(MoveFileW(built.c_str(), stub.c_str()));
+  WineDllDisabled noInternet(L"offline-webstub.exe", L"wininet");
+  ASSERT_TRUE(noInternet.Ok());
+  kv::Process p;
+  const bool started = p.Start(stub, L"");
+  ASSERT_TRUE(started);
+  HWND question = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+  ASSERT_NE(question, nullptr);
+  EXPECT_NE(kv::Text(FindWindowExW(question, nullptr, L"RICHEDIT", nullptr))
+                .find(L"INTERNET DOWNLOAD"),
+            std::wstring::npos);
+  ASSERT_TRUE(kv::PressButton(question, L"Yes"));
+  for (int i = 0; i < 600 && IsWindow(question); ++i) Sleep(100);
+  HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+  EXPECT_NE(text.find(L"No valid Internet Connection."), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"Can not Download File!"), std::wstring::npos) << Narrow(text);
+  ASSERT_TRUE(kv::PressButton(box, L"OK"));
+  DWORD code = 999;
+  ASSERT_TRUE(p.WaitExit(60000, &code));
+  EXPECT_EQ(code, 2006u);
+  EXPECT_FALSE(ReadRecord().present) << "the engine ran";
+  EXPECT_FALSE(Exists(TempPath() + L"setup-webtarget.exe")) << "something was downloaded";
+}
+
 // Install with /DIR=, run the calculator, and remove it again with the
 // quiet command of its uninstall entry while it runs, as a user's tool for
 // installed programs would.
