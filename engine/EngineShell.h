@@ -15,9 +15,11 @@ namespace engine {
 std::wstring UserProgramsFolder();
 // The per-user Start-menu programs folder, "" when unknown.
 std::wstring StartMenuPrograms();
+// The per-user Startup folder (its shortcuts start at logon), "" when unknown.
+std::wstring StartupFolder();
 
 bool CreateShortcut(const std::wstring& link, const std::wstring& target,
-                    const std::wstring& workingDir);
+                    const std::wstring& workingDir, const std::wstring& arguments = L"");
 // The path a shortcut points at, as stored (not resolved); "" when the file
 // is not a readable shortcut.
 std::wstring ShortcutTarget(const std::wstring& link);

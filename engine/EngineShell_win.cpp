@@ -53,15 +53,17 @@ std::wstring UserProgramsFolder() {
 }
 
 std::wstring StartMenuPrograms() { return CsidlFolder(CSIDL_PROGRAMS); }
+std::wstring StartupFolder() { return CsidlFolder(CSIDL_STARTUP); }
 
 bool CreateShortcut(const std::wstring& link, const std::wstring& target,
-                    const std::wstring& workingDir) {
+                    const std::wstring& workingDir, const std::wstring& arguments) {
   ComRef<IShellLinkW> shell;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               (void**)&shell.p)))
     return false;
   shell->SetPath(target.c_str());
   shell->SetWorkingDirectory(workingDir.c_str());
+  if (!arguments.empty()) shell->SetArguments(arguments.c_str());
   ComRef<IPersistFile> file;
   if (FAILED(shell->QueryInterface(IID_IPersistFile, (void**)&file.p))) return false;
   return SUCCEEDED(file->Save(link.c_str(), TRUE));

@@ -89,6 +89,9 @@ InstallRecord MakeRecord(const InstallScript& script, const std::vector<std::wst
   for (const auto& k : kept) AddUnique(r.keep, k);
   for (const auto& f : installed)
     if (!IsFixedName(f) && !ContainsName(r.keep, f)) AddUnique(r.files, f);
+  // What the update agent makes in the folder goes with the rest.
+  for (const auto& f : AgentWorkFiles(script))
+    if (!IsFixedName(f) && !ContainsName(r.keep, f)) AddUnique(r.files, f);
   for (const auto& s : shortcuts) AddUnique(r.shortcuts, s);
   if (previous && SameNoCase(previous->id, r.id)) {
     for (const auto& f : previous->files)

@@ -59,6 +59,8 @@ bool WriteRecord(const std::wstring& folder, const InstallRecord& record);
 // The whole file as bytes; false when it cannot be read or is larger than
 // `limit` bytes.
 bool ReadFileBytes(const std::wstring& path, std::string& out, size_t limit);
+// Creates or replaces the file with `bytes`.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 #endif
 
 }  // namespace engine

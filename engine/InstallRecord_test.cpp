@@ -28,7 +28,9 @@ TEST(InstallRecord, RoundTripsThroughItsText) {
   EXPECT_EQ(back.program, L"kolvar.exe");
   EXPECT_EQ(back.agent, L"update.exe");
   EXPECT_EQ(back.registryKey, L"Software\\Kolvar");
-  EXPECT_EQ(back.files, (std::vector<std::wstring>{L"kolvar.exe", L"help.chm"}));
+  // The agent's transient copy and its log go with the installation.
+  EXPECT_EQ(back.files, (std::vector<std::wstring>{L"kolvar.exe", L"help.chm", L"X_update.exe",
+                                                   L"X_update.log"}));
   EXPECT_EQ(back.keep, (std::vector<std::wstring>{L"example.ini"}));
   EXPECT_EQ(back.shortcuts, (std::vector<std::wstring>{L"C:\\Start Menu\\\u041a.lnk"}));
   ASSERT_EQ(back.languages.size(), 1u);
@@ -61,7 +63,8 @@ TEST(InstallRecord, AnUpdateKeepsListingWhatEarlierReleasesInstalled) {
                                  {L"C:\\a.lnk"}, nullptr);
   InstallRecord now =
       MakeRecord(Script(), {L"KOLVAR.EXE", L"new.dll"}, {}, {L"C:\\A.LNK"}, &old);
-  EXPECT_EQ(now.files, (std::vector<std::wstring>{L"KOLVAR.EXE", L"new.dll", L"old.dll"}));
+  EXPECT_EQ(now.files, (std::vector<std::wstring>{L"KOLVAR.EXE", L"new.dll", L"X_update.exe",
+                                                  L"X_update.log", L"old.dll"}));
   EXPECT_EQ(now.keep, (std::vector<std::wstring>{L"example.ini"}));
   EXPECT_EQ(now.shortcuts, (std::vector<std::wstring>{L"C:\\A.LNK"}));
 
@@ -70,7 +73,8 @@ TEST(InstallRecord, AnUpdateKeepsListingWhatEarlierReleasesInstalled) {
   other.folder = L"Other";
   InstallRecord foreign = MakeRecord(other, {L"theirs.exe"}, {}, {L"C:\\b.lnk"}, nullptr);
   InstallRecord mine = MakeRecord(Script(), {L"kolvar.exe"}, {}, {}, &foreign);
-  EXPECT_EQ(mine.files, (std::vector<std::wstring>{L"kolvar.exe"}));
+  EXPECT_EQ(mine.files,
+            (std::vector<std::wstring>{L"kolvar.exe", L"X_update.exe", L"X_update.log"}));
   EXPECT_TRUE(mine.shortcuts.empty());
 }
 

@@ -27,16 +27,18 @@ bool ReadRecord(const std::wstring& folder, const std::wstring& id, InstallRecor
   return id.empty() || SameNoCase(record.id, id);
 }
 
-bool WriteRecord(const std::wstring& folder, const InstallRecord& record) {
-  std::string text = RecordText(record);
-  std::wstring path = folder + L"\\" + kRecordName;
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool ok = WriteFile(f, text.data(), (DWORD)text.size(), &written, nullptr) &&
-            written == text.size();
+  bool ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr) &&
+            written == bytes.size();
   return CloseHandle(f) && ok;
+}
+
+bool WriteRecord(const std::wstring& folder, const InstallRecord& record) {
+  return WriteFileBytes(folder + L"\\" + kRecordName, RecordText(record));
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@ namespace engine {
 const wchar_t kUninstallerName[] = L"uninstall.exe";
 const wchar_t kRecordName[] = L"uninstall.dat";
 const wchar_t kScriptName[] = L"install.script";
+const wchar_t kAgentCheckArguments[] = L"/TEST=2";
 
 bool ReadLanguages(const std::vector<ScriptLine>& lines, std::vector<LanguageEntry>& out,
                    std::string& error) {
@@ -51,12 +52,19 @@ bool ParseInstallScript(const std::string& utf8, InstallScript& out, std::string
       out.version = value;
     else if (key == L"agent")
       out.agent = value;
-    else if (key == L"keep") {
+    else if (key == L"agentsettings")
+      out.agentSettings = value;
+    else if (key == L"agentstartup")
+      out.agentStartup = value;
+    else if (key == L"agentcheck")
+      out.agentCheck = value;
+    else if (key == L"keep" || key == L"agentdata") {
       if (!IsPlainName(value)) {
-        error = "line " + std::to_string(line.lineNo) + ": Keep must be a plain file name";
+        error = "line " + std::to_string(line.lineNo) + ": " + (key == L"keep" ? "Keep" : "AgentData") +
+                " must be a plain file name";
         return false;
       }
-      out.keep.push_back(value);
+      (key == L"keep" ? out.keep : out.agentData).push_back(value);
     } else {
       error = "line " + std::to_string(line.lineNo) + " has an unknown key";
       return false;
@@ -78,6 +86,27 @@ bool ParseInstallScript(const std::string& utf8, InstallScript& out, std::string
     error = "Agent must be a plain file name";
     return false;
   }
+  const struct {
+    const std::wstring& value;
+    const char* name;
+  } agentValues[] = {{out.agentSettings, "AgentSettings"},
+                     {out.agentStartup, "AgentStartup"},
+                     {out.agentCheck, "AgentCheck"}};
+  for (const auto& a : agentValues) {
+    if (a.value.empty()) continue;
+    if (!IsPlainName(a.value)) {
+      error = std::string(a.name) + " must be a plain name";
+      return false;
+    }
+    if (out.agent.empty()) {
+      error = std::string(a.name) + " needs Agent";
+      return false;
+    }
+  }
+  if (!out.agentData.empty() && out.agent.empty()) {
+    error = "AgentData needs Agent";
+    return false;
+  }
   if (out.product.empty()) out.product = out.folder;
   return ReadLanguages(lines, out.languages, error);
 }
@@ -92,6 +121,18 @@ std::vector<std::wstring> FilesToInstall(const std::vector<std::wstring>& folder
       continue;
     out.push_back(f);
   }
+  return out;
+}
+
+std::vector<std::wstring> AgentWorkFiles(const InstallScript& script) {
+  std::vector<std::wstring> out;
+  if (script.agent.empty()) return out;
+  const std::wstring copy = L"X_" + script.agent;
+  out.push_back(copy);
+  const size_t dot = copy.rfind(L'.');
+  out.push_back((dot == std::wstring::npos ? copy : copy.substr(0, dot)) + L".log");
+  for (const auto& f : script.agentData)
+    if (!ContainsName(out, f)) out.push_back(f);
   return out;
 }
 

@@ -59,6 +59,13 @@ TEST(InstallScript, RefusesBrokenOrEscapingScripts) {
       "Program=kolvar.exe\nFolder=K\nProduct=\xED\xA0\x80\n",      // a surrogate
       "Program=kolvar.exe\nFolder=K\nProduct=\xC0\xAE\n",          // overlong "."
       "Program=kolvar.exe\nFolder=K\nProduct=\xE0\x80\xAE\n",      // overlong "." again
+      // the agent's values: plain names, and only with an agent
+      "Program=a.exe\nFolder=K\nAgent=u.exe\nAgentSettings=..\\u.original\n",
+      "Program=a.exe\nFolder=K\nAgent=u.exe\nAgentStartup=Startup\\u\n",
+      "Program=a.exe\nFolder=K\nAgent=u.exe\nAgentData=C:\\u.info\n",
+      "Program=a.exe\nFolder=K\nAgentSettings=u.original\n",
+      "Program=a.exe\nFolder=K\nAgentCheck=Check\n",
+      "Program=a.exe\nFolder=K\nAgentData=u.info\n",
   };
   for (const char* text : bad) {
     InstallScript s;
@@ -86,6 +93,26 @@ TEST(InstallScript, ProductDefaultsToFolder) {
   ASSERT_TRUE(ParseInstallScript("Program=a.exe\nFolder=Kolvar", s, error));
   EXPECT_EQ(s.product, L"Kolvar");
   EXPECT_TRUE(s.languages.empty());
+}
+
+// What the update agent makes in the folder is removed with the rest; a
+// script without an agent has none.
+TEST(InstallScript, TheAgentsWorkFilesGoWithTheInstallation) {
+  InstallScript s;
+  std::string error;
+  ASSERT_TRUE(ParseInstallScript("Program=a.exe\nFolder=K\nAgent=app-update.exe\n"
+                                 "AgentSettings=app.original\nAgentStartup=App updates\n"
+                                 "AgentCheck=Check App\nAgentData=app.info\nAgentData=app.inform\n",
+                                 s, error))
+      << error;
+  EXPECT_EQ(s.agentSettings, L"app.original");
+  EXPECT_EQ(s.agentStartup, L"App updates");
+  EXPECT_EQ(s.agentCheck, L"Check App");
+  EXPECT_EQ(AgentWorkFiles(s), (std::vector<std::wstring>{L"X_app-update.exe",
+                                                          L"X_app-update.log", L"app.info",
+                                                          L"app.inform"}));
+  ASSERT_TRUE(ParseInstallScript("Program=a.exe\nFolder=K\n", s, error));
+  EXPECT_TRUE(AgentWorkFiles(s).empty());
 }
 
 TEST(InstallScript, InstallsEverythingButEngineScriptAndUninstallFiles) {
@@ -153,6 +180,9 @@ TEST(InstallScript, TheCalculatorsScriptSpeaksRussianThroughout) {
   std::string error;
   ASSERT_TRUE(ParseInstallScript(text, s, error)) << error;
   EXPECT_EQ(s.keep, (std::vector<std::wstring>{L"example.ini"}));
+  // Its update agent: the names the setup's package and the agent agree on.
+  EXPECT_EQ(s.agent, L"kolvar-update.exe");
+  EXPECT_EQ(s.agentSettings, L"kolvar.original");
   ASSERT_EQ(s.languages.size(), 1u);
   for (const auto& k : EngineTextKeys())
     EXPECT_EQ(s.languages[0].values.count(Lower(k.key)), 1u) << ToUtf8(k.key);

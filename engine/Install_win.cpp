@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "AgentSettingsFile.h"
 #include "EngineShell.h"
 #include "Programs.h"
 #include "ScriptText.h"
@@ -54,6 +55,59 @@ unsigned long long FileSize(const std::wstring& path) {
 
 std::wstring Failure(const std::wstring& what, DWORD code) {
   return what + L": " + SystemErrorText(code);
+}
+
+// The agent reads its settings with the system code page's functions.
+std::string Ansi(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr,
+                              nullptr);
+  std::string out(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), &out[0], n, nullptr,
+                                 nullptr);
+  return out;
+}
+
+// The update agent's shortcuts: at logon from the Startup folder, and "check
+// now" in the Start menu. Only for an agent that was installed.
+void MakeAgentShortcuts(const InstallScript& s, const std::wstring& target,
+                        std::vector<std::wstring>& shortcuts, std::wstring& startupLink,
+                        std::wstring& checkLink) {
+  const std::wstring agent = target + L"\\" + s.agent;
+  if (s.agent.empty() || !FileExists(agent)) return;
+  std::wstring startup = StartupFolder(), programs = StartMenuPrograms();
+  if (!s.agentStartup.empty() && !startup.empty()) {
+    std::wstring link = startup + L"\\" + s.agentStartup + L".lnk";
+    if (CreateShortcut(link, agent, target)) shortcuts.push_back(startupLink = link);
+  }
+  if (!s.agentCheck.empty() && !programs.empty()) {
+    std::wstring link = programs + L"\\" + s.agentCheck + L".lnk";
+    if (CreateShortcut(link, agent, target, kAgentCheckArguments))
+      shortcuts.push_back(checkLink = link);
+  }
+}
+
+// The agent's settings file: the package's, filled in for this folder, with
+// the state an earlier install's agent recorded kept.
+bool InstallAgentSettings(const InstallRequest& r, const std::wstring& target,
+                          const std::wstring& startupLink, const std::wstring& checkLink,
+                          std::wstring& error) {
+  const InstallScript& s = *r.script;
+  const std::wstring from = r.sourceDir + L"\\" + s.agentSettings;
+  const std::wstring to = target + L"\\" + s.agentSettings;
+  std::string release, existing;
+  if (!ReadFileBytes(from, release, 1 << 20)) {
+    error = Failure(from, GetLastError());
+    return false;
+  }
+  const bool hadFile = ReadFileBytes(to, existing, 1 << 20);
+  const std::string merged = MergeAgentSettings(
+      release, hadFile ? &existing : nullptr, {Ansi(target), Ansi(startupLink), Ansi(checkLink)});
+  if (!WriteFileBytes(to, merged)) {
+    error = Failure(to, GetLastError());
+    return false;
+  }
+  return true;
 }
 
 // The entry in the system's list of installed programs, for this user.
@@ -121,6 +175,8 @@ bool Install(const InstallRequest& r, std::wstring& error) {
   std::vector<std::wstring> installed, kept;
   for (const auto& name : FilesToInstall(ListFiles(r.sourceDir), r.engineName)) {
     const std::wstring to = target + L"\\" + name;
+    // Made below, once the shortcuts it names exist.
+    if (!s.agentSettings.empty() && SameNoCase(name, s.agentSettings)) continue;
     // The user's settings survive a reinstall and every update.
     if (ContainsName(s.keep, name) && FileExists(to)) {
       kept.push_back(name);
@@ -148,6 +204,13 @@ bool Install(const InstallRequest& r, std::wstring& error) {
     std::wstring programs = StartMenuPrograms();
     std::wstring link = programs + L"\\" + s.shortcut + L".lnk";
     if (!programs.empty() && CreateShortcut(link, program, target)) shortcuts.push_back(link);
+  }
+  std::wstring startupLink, checkLink;
+  MakeAgentShortcuts(s, target, shortcuts, startupLink, checkLink);
+  if (!s.agentSettings.empty() && FileExists(r.sourceDir + L"\\" + s.agentSettings)) {
+    status(L"Copying", s.agentSettings);
+    if (!InstallAgentSettings(r, target, startupLink, checkLink, error)) return false;
+    installed.push_back(s.agentSettings);
   }
 
   InstallRecord previous;

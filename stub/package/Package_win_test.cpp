@@ -89,8 +89,9 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   std::wstring dir = kv::ScratchDir(L"pack-kolvar");
   std::wstring setupW = dir + L"\\setup-kolvar.exe";
   kv::Process p;
-  std::wstring args = L"-D \"BIN=" + kv::BinDir() + L"\" -o \"" + setupW + L"\" \"" +
-                      kv::SourcePath(L"packaging/kolvar.manifest") + L"\"";
+  std::wstring args = L"-D \"BIN=" + kv::BinDir() +
+                      L"\" -D UPDATE_URL=http://127.0.0.1/kolvar -D RELEASE=1 -o \"" + setupW +
+                      L"\" \"" + kv::SourcePath(L"packaging/kolvar.manifest") + L"\"";
   ASSERT_TRUE(p.Start(kv::BinPath(L"pack.exe"), args, dir));
   DWORD code = 99;
   ASSERT_TRUE(p.WaitExit(60000, &code));
@@ -102,7 +103,7 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   TTrailer t;
   ASSERT_TRUE(ReadTrailer(f, t));
   EXPECT_EQ(t.HeaderCount, 2);
-  EXPECT_EQ(t.FilesCount, 5u);
+  EXPECT_EQ(t.FilesCount, 6u);
   EXPECT_EQ(PackageChecksum(setup, t.TrailerLength), t.Checksum);
   ResetChosenLanguage();
   TGFileInfo info(setup);
@@ -114,6 +115,9 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   EXPECT_EQ(info.Charset(), 204);
   EXPECT_EQ(info.FontName(), "Tahoma");
   EXPECT_FALSE(info.HiddenSetup());
+  EXPECT_TRUE(info.CreateAgent());
+  EXPECT_EQ(info.AgentFileName(), "kolvar-update.exe");
+  EXPECT_EQ(info.UpdateURL(), "http://127.0.0.1/kolvar");
   ResetChosenLanguage();
 
   // The files, as extraction would write them.
@@ -138,7 +142,7 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   }
   EXPECT_EQ(pos, end - t.TrailerLength);
   EXPECT_EQ(names, (std::vector<std::string>{"kolvar.exe", "example.ini", "help.chm",
-                                             "install.script", "Engine.exe"}));
+                                             "kolvar.original", "install.script", "Engine.exe"}));
   EXPECT_EQ(engine, "Engine.exe*");
   EXPECT_TRUE(kolvarContent == kolvar);
 }

@@ -34,14 +34,17 @@ bool ParseUInt(const std::string& s, uint64_t max, uint64_t& out) {
   return true;
 }
 
-struct Parser {
+// The setup manifest's sections and keys.
+struct Parser : TManifestVisitor {
+  Parser(const std::map<std::string, std::string>& v, TManifest& manifest, std::string& e,
+         ManifestFileReader r)
+      : vars(v), m(manifest), error(e), read(r) {}
   const std::map<std::string, std::string>& vars;
   TManifest& m;
   std::string& error;
-  ManifestFileReader read;
-  std::set<std::string> included;
+  ManifestFileReader read;  // included files and the files expanded into the package
   std::set<std::string> languageNames;
-  int depth = 0;
+  std::string section;  // "" outside any section
 
   bool Fail(const std::string& where, const std::string& what) {
     error = where + ": " + what;
@@ -50,25 +53,7 @@ struct Parser {
 
   bool Expand(const std::string& in, const std::string& dir, const std::string& where,
               std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-      if (in[i] == '$' && i + 1 < in.size() && in[i + 1] == '{') {
-        size_t close = in.find('}', i + 2);
-        if (close == std::string::npos) return Fail(where, "unclosed ${ in \"" + in + "\"");
-        std::string name = in.substr(i + 2, close - i - 2);
-        if (name == "MANIFEST_DIR") {
-          out += dir;
-        } else {
-          auto it = vars.find(name);
-          if (it == vars.end()) return Fail(where, "${" + name + "} is not defined (use -D)");
-          out += it->second;
-        }
-        i = close;
-      } else {
-        out += in[i];
-      }
-    }
-    return true;
+    return ExpandManifestVars(in, dir, vars, where, out, error);
   }
 
   bool Bool(const std::string& v, const std::string& where, bool& out) {
@@ -228,6 +213,8 @@ struct Parser {
     } else if (key == "date") {
       if (!DateValue(v, where)) return false;
       f.Date = v;
+    } else if (key == "expand") {
+      if (!Bool(v, where, f.Expand)) return false;
     } else {
       return Fail(where, "unknown key \"" + key + "\" in [file]");
     }
@@ -245,94 +232,57 @@ struct Parser {
         return Fail(f.Where, "refused name \"" + base + "\": " + why);
     }
     if (!f.Args.empty() && !f.Start) return Fail(f.Where, "args needs start = 1");
+    if (f.Expand) {
+      std::string body;
+      if (!read(f.Source, body)) return Fail(f.Where, "cannot read \"" + f.Source + "\"");
+      if (!Expand(body, DirectoryOf(f.Source), f.Source, f.Content)) return false;
+    }
     (void)where;
     return true;
   }
 
-  bool Text(const std::string& text, const std::string& path) {
-    if (++depth > 16) return Fail(path, "includes nested too deep");
-    std::string dir = DirectoryOf(path);
-    std::string section;  // "" before the first section
-    size_t pos = 0;
-    int line = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
-    while (pos <= text.size()) {
-      size_t nl = text.find('\n', pos);
-      if (nl == std::string::npos) nl = text.size();
-      std::string raw = text.substr(pos, nl - pos);
-      pos = nl + 1;
-      ++line;
-      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-      std::string where = path + ":" + std::to_string(line);
-      std::string l = Trimmed(raw);
-      if (l.empty() || l[0] == '#' || l[0] == ';') continue;
-      if (l[0] == '[') {
-        if (!FinishFile(where)) return false;
-        if (l.back() != ']') return Fail(where, "a section line ends with ]");
-        std::string name = Trimmed(l.substr(1, l.size() - 2));
-        if (name == "package" || name == "settings" || name == "web") {
-          section = name;
-          if (name == "web") m.HasWeb = true;
-        } else if (name == "file") {
-          section = name;
-          m.Files.push_back(TManifestFile());
-          m.Files.back().Where = where;
-        } else if (name.compare(0, 9, "language ") == 0) {
-          std::string lang = Trimmed(name.substr(9));
-          if (lang.empty()) return Fail(where, "[language NAME] needs a name");
-          if (!ListText(lang, kLanguageEntryDelimiter, where) ||
-              !ListText(lang, kLanguageBlockDelimiter, where))
-            return false;
-          if (!languageNames.insert(Lower(lang)).second)
-            return Fail(where, "language \"" + lang + "\" given twice");
-          section = "language";
-          m.Languages.push_back(TLanguageEntry{lang, {}});
-        } else {
-          return Fail(where, "unknown section [" + name + "]");
-        }
-        continue;
-      }
-      size_t eq = l.find('=');
-      if (eq == std::string::npos) return Fail(where, "expected key = value");
-      std::string key = Trimmed(l.substr(0, eq));
-      std::string value = Trimmed(l.substr(eq + 1));
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
-      if (key.empty()) return Fail(where, "empty key");
-      std::string v;
-      if (!Expand(value, dir, where, v)) return false;
-      if (key == "include") {
-        if (!FinishFile(where)) return false;
-        std::string inc = JoinPath(dir, v);
-        if (!included.insert(inc).second) return Fail(where, "\"" + inc + "\" included twice");
-        std::string body;
-        if (!read(inc, body)) return Fail(where, "cannot read \"" + inc + "\"");
-        if (!Text(body, inc)) return false;
-        // An include ends the including section too: what follows must open
-        // its own, so a key never lands in a section it was not written in.
-        section = "after-include";
-        continue;
-      }
-      if (section == "package") {
-        if (!Package(key, v, dir, where)) return false;
-      } else if (section == "settings") {
-        if (!Settings(key, v, dir, where)) return false;
-      } else if (section == "web") {
-        if (!Web(key, v, dir, where)) return false;
-      } else if (section == "file") {
-        if (!File(key, v, dir, where)) return false;
-      } else if (section == "language") {
-        if (!ListText(key + v, kLanguageEntryDelimiter, where) ||
-            !ListText(key + v, kLanguageBlockDelimiter, where))
-          return false;
-        m.Languages.back().Items.push_back(key + "=" + v);
-      } else {
-        return Fail(where, "\"" + key + "\" outside any section");
-      }
+  // TManifestVisitor: one section line, or the start or end of an include.
+  bool Section(const std::string& name, const std::string& where) override {
+    if (!FinishFile(where)) return false;
+    section.clear();
+    if (name.empty()) return true;
+    if (name == "package" || name == "settings" || name == "web") {
+      section = name;
+      if (name == "web") m.HasWeb = true;
+    } else if (name == "file") {
+      section = name;
+      m.Files.push_back(TManifestFile());
+      m.Files.back().Where = where;
+    } else if (name.compare(0, 9, "language ") == 0) {
+      std::string lang = Trimmed(name.substr(9));
+      if (lang.empty()) return Fail(where, "[language NAME] needs a name");
+      if (!ListText(lang, kLanguageEntryDelimiter, where) ||
+          !ListText(lang, kLanguageBlockDelimiter, where))
+        return false;
+      if (!languageNames.insert(Lower(lang)).second)
+        return Fail(where, "language \"" + lang + "\" given twice");
+      section = "language";
+      m.Languages.push_back(TLanguageEntry{lang, {}});
+    } else {
+      return Fail(where, "unknown section [" + name + "]");
     }
-    if (!FinishFile(path)) return false;
-    --depth;
     return true;
+  }
+
+  bool Entry(const std::string& key, const std::string& v, const std::string& dir,
+             const std::string& where) override {
+    if (section == "package") return Package(key, v, dir, where);
+    if (section == "settings") return Settings(key, v, dir, where);
+    if (section == "web") return Web(key, v, dir, where);
+    if (section == "file") return File(key, v, dir, where);
+    if (section == "language") {
+      if (!ListText(key + v, kLanguageEntryDelimiter, where) ||
+          !ListText(key + v, kLanguageBlockDelimiter, where))
+        return false;
+      m.Languages.back().Items.push_back(key + "=" + v);
+      return true;
+    }
+    return Fail(where, "\"" + key + "\" outside any section");
   }
 };
 
@@ -391,14 +341,118 @@ bool CheckTargetName(const std::string& name, std::string& normalised, std::stri
   return true;
 }
 
+namespace {
+
+// Walks the lines of one manifest text, and of the files it includes.
+struct LineReader {
+  const std::map<std::string, std::string>& vars;
+  TManifestVisitor& visitor;
+  std::string& error;
+  ManifestFileReader read;
+  std::set<std::string> included;
+  int depth = 0;
+
+  bool Fail(const std::string& where, const std::string& what) {
+    error = where + ": " + what;
+    return false;
+  }
+
+  bool Text(const std::string& text, const std::string& path) {
+    if (++depth > 16) return Fail(path, "includes nested too deep");
+    std::string dir = DirectoryOf(path);
+    size_t pos = 0;
+    int line = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    while (pos <= text.size()) {
+      size_t nl = text.find('\n', pos);
+      if (nl == std::string::npos) nl = text.size();
+      std::string raw = text.substr(pos, nl - pos);
+      pos = nl + 1;
+      ++line;
+      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      std::string where = path + ":" + std::to_string(line);
+      std::string l = Trimmed(raw);
+      if (l.empty() || l[0] == '#' || l[0] == ';') continue;
+      if (l[0] == '[') {
+        if (l.back() != ']') return Fail(where, "a section line ends with ]");
+        if (!visitor.Section(Trimmed(l.substr(1, l.size() - 2)), where)) return false;
+        continue;
+      }
+      size_t eq = l.find('=');
+      if (eq == std::string::npos) return Fail(where, "expected key = value");
+      std::string key = Trimmed(l.substr(0, eq));
+      std::string value = Trimmed(l.substr(eq + 1));
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+      if (key.empty()) return Fail(where, "empty key");
+      std::string v;
+      if (!ExpandManifestVars(value, dir, vars, where, v, error)) return false;
+      if (key == "include") {
+        // An include ends the including section, and the included file
+        // starts outside any: a key never lands in a section it was not
+        // written in.
+        if (!visitor.Section("", where)) return false;
+        std::string inc = JoinPath(dir, v);
+        if (!included.insert(inc).second) return Fail(where, "\"" + inc + "\" included twice");
+        std::string body;
+        if (!read(inc, body)) return Fail(where, "cannot read \"" + inc + "\"");
+        if (!Text(body, inc) || !visitor.Section("", where)) return false;
+        continue;
+      }
+      if (!visitor.Entry(key, v, dir, where)) return false;
+    }
+    --depth;
+    return true;
+  }
+};
+
+}  // namespace
+
+bool ExpandManifestVars(const std::string& in, const std::string& dir,
+                        const std::map<std::string, std::string>& vars, const std::string& where,
+                        std::string& out, std::string& error) {
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '$' && i + 1 < in.size() && in[i + 1] == '{') {
+      size_t close = in.find('}', i + 2);
+      if (close == std::string::npos) {
+        error = where + ": unclosed ${ in \"" + in + "\"";
+        return false;
+      }
+      std::string name = in.substr(i + 2, close - i - 2);
+      if (name == "MANIFEST_DIR") {
+        out += dir;
+      } else {
+        auto it = vars.find(name);
+        if (it == vars.end()) {
+          error = where + ": ${" + name + "} is not defined (use -D)";
+          return false;
+        }
+        out += it->second;
+      }
+      i = close;
+    } else {
+      out += in[i];
+    }
+  }
+  return true;
+}
+
+bool ReadManifestLines(const std::string& text, const std::string& path,
+                       const std::map<std::string, std::string>& vars, TManifestVisitor& visitor,
+                       std::string& error, ManifestFileReader read) {
+  LineReader r{vars, visitor, error, read, {}, 0};
+  r.included.insert(path);
+  return r.Text(text, path);
+}
+
 bool ParseManifest(const std::string& text, const std::string& path,
                    const std::map<std::string, std::string>& vars, TManifest& m,
                    std::string& error, ManifestFileReader read) {
   m = TManifest();
   error.clear();
-  Parser p{vars, m, error, read, {}, {}, 0};
-  p.included.insert(path);
-  if (!p.Text(text, path)) return false;
+  Parser p(vars, m, error, read);
+  if (!ReadManifestLines(text, path, vars, p, error, read) || !p.FinishFile(path)) return false;
   if (m.WebInstall && !m.Files.empty())
     return p.Fail(path, "web-install = 1 packages hold no files");
   if (m.UpdateAgent && !m.Files.empty())

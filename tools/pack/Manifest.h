@@ -18,6 +18,10 @@ struct TManifestFile {
   std::string Args;    // extra command text of the started file
   std::string Date;    // "YYYY-MM-DD hh:mm:ss", "mtime" or empty (package default)
   std::string Where;   // "file:line" of its section, for messages
+  // expand = 1: the content is the source with ${NAME} replaced as in the
+  // manifest, made while the manifest is read.
+  bool Expand = false;
+  std::string Content;
 };
 
 struct TLanguageEntry {
@@ -51,12 +55,38 @@ struct TManifest {
   std::vector<TManifestFile> Files;
 };
 
+// Reads an included file: false when it cannot be read.
+typedef bool (*ManifestFileReader)(const std::string& path, std::string& text);
+
+// The line syntax shared by the setup manifest and the release manifest of
+// `pack publish`: "[section]" lines, "key = value" lines with ${NAME}
+// replaced, comments, and "include = FILE".
+class TManifestVisitor {
+ public:
+  // A "[name]" line (name trimmed); "" where an include starts and ends, as
+  // the lines that follow belong to no section until one opens.
+  virtual bool Section(const std::string& name, const std::string& where) = 0;
+  // A "key = value" line; `dir` is the folder of its file, relative paths
+  // start there. False stops the reading (the visitor sets the error).
+  virtual bool Entry(const std::string& key, const std::string& value, const std::string& dir,
+                     const std::string& where) = 0;
+
+ protected:
+  ~TManifestVisitor() = default;
+};
+bool ReadManifestLines(const std::string& text, const std::string& path,
+                       const std::map<std::string, std::string>& vars, TManifestVisitor& visitor,
+                       std::string& error, ManifestFileReader read = ReadWholeFile);
+// `in` with every ${NAME} replaced by its -D value (${MANIFEST_DIR}: `dir`);
+// false with the error for an undefined name.
+bool ExpandManifestVars(const std::string& in, const std::string& dir,
+                        const std::map<std::string, std::string>& vars, const std::string& where,
+                        std::string& out, std::string& error);
+
 // Reads `path` (and the files it includes) into `m`. `vars` are the -D
 // definitions. False with `error` ("file:line: what") on any fault.
 bool ReadManifest(const std::string& path, const std::map<std::string, std::string>& vars,
                   TManifest& m, std::string& error);
-// Reads an included file: false when it cannot be read.
-typedef bool (*ManifestFileReader)(const std::string& path, std::string& text);
 // The same over text already in memory; `path` names it in messages and
 // gives the folder that relative paths start from. Included files come
 // through `read` (tests and fuzzing keep them in memory).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "PackBuild.h"
 #include "PackFormat.h"
 
 namespace {
@@ -165,6 +166,34 @@ TEST(Manifest, IncludedFragmentKeepsItsBytes) {
   EXPECT_EQ(m.Files[0].Name, "x.txt");
 }
 
+// A build setting reaches a file's content: the agent's settings file names
+// the release it installs.
+TEST(Manifest, ExpandedFileGetsTheDefinitionsAndKeepsItsOtherBytes) {
+  TempDir dir;
+  const std::string cp1251 = "\xCA\xEE\xEB\xFC\xE2\xE0\xF0";
+  dir.Write("app.original", "[OriginalSetup]\r\nVersionOriginal=${RELEASE}\r\nProgramName=" +
+                                cp1251 + "\r\n");
+  dir.Write("plain.txt", "${RELEASE} stays");
+  std::string main = dir.Write("m.manifest",
+                               "[file]\nsource = app.original\nexpand = 1\n"
+                               "[file]\nsource = plain.txt\n");
+  TManifest m;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(main, {{"RELEASE", "7"}}, m, error)) << error;
+  ASSERT_EQ(m.Files.size(), 2u);
+  EXPECT_TRUE(m.Files[0].Expand);
+  EXPECT_EQ(m.Files[0].Content,
+            "[OriginalSetup]\r\nVersionOriginal=7\r\nProgramName=" + cp1251 + "\r\n");
+  TSourceFile src;
+  ASSERT_TRUE(LoadSourceFromDisk(m.Files[0], "2026-01-02 03:04:06", src, error)) << error;
+  EXPECT_EQ(src.Content, m.Files[0].Content);
+  ASSERT_TRUE(LoadSourceFromDisk(m.Files[1], "2026-01-02 03:04:06", src, error)) << error;
+  EXPECT_EQ(src.Content, "${RELEASE} stays");
+
+  EXPECT_FALSE(ReadManifest(main, kNoVars, m, error));
+  EXPECT_NE(error.find("${RELEASE} is not defined"), std::string::npos) << error;
+}
+
 TEST(Manifest, FaultsAreReportedWithTheirLine) {
   struct Case {
     const char* what;
@@ -196,6 +225,7 @@ TEST(Manifest, FaultsAreReportedWithTheirLine) {
        "hold no files"},
       {"refused target name", "[file]\nsource = a\nname = ../a\n", "refused name"},
       {"missing include", "include = nowhere.lang\n", "cannot read"},
+      {"expanded file missing", "[file]\nsource = nowhere.txt\nexpand = 1\n", "cannot read"},
   };
   for (const Case& c : cases) {
     TManifest m;
@@ -255,7 +285,9 @@ TEST(Manifest, CalculatorSetupInTheRepository) {
   TManifest m;
   std::string error;
   ASSERT_TRUE(ReadManifest(std::string(KV_SOURCE_DIR) + "/packaging/kolvar.manifest",
-                           {{"BIN", "/bin-dir"}}, m, error))
+                           {{"BIN", "/bin-dir"}, {"UPDATE_URL", "http://127.0.0.1:8080/kolvar"},
+                            {"RELEASE", "4"}},
+                           m, error))
       << error;
   EXPECT_EQ(m.Stub, "/bin-dir/stub.exe");
   EXPECT_EQ(m.Output, "/bin-dir/setup-kolvar.exe");
@@ -271,9 +303,16 @@ TEST(Manifest, CalculatorSetupInTheRepository) {
     if (f.Start) started = f.Name;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"kolvar.exe", "example.ini", "help.chm",
-                                             "install.script", "Engine.exe"}));
+                                             "kolvar.original", "install.script", "Engine.exe"}));
   EXPECT_EQ(started, "Engine.exe");
   EXPECT_FALSE(m.PackageToken.empty());
+  // The setup makes its update agent, pointed at the update location given
+  // to the build, and its settings file names the release.
+  EXPECT_TRUE(m.CreateAgent);
+  EXPECT_EQ(m.UpdateURL, "http://127.0.0.1:8080/kolvar");
+  EXPECT_EQ(m.AgentFile, "kolvar-update.exe");
+  EXPECT_EQ(m.InfoFile, "kolvar.info");
+  EXPECT_NE(m.Files[3].Content.find("\r\nVersionOriginal=4\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ uint32_t DosDateOfText(const std::string& text) {
 
 bool LoadSourceFromDisk(const TManifestFile& f, const std::string& defaultDate, TSourceFile& out,
                         std::string& error) {
-  if (!ReadWholeFile(f.Source, out.Content)) {
+  if (f.Expand) {
+    out.Content = f.Content;
+  } else if (!ReadWholeFile(f.Source, out.Content)) {
     error = f.Where + ": cannot read \"" + f.Source + "\"";
     return false;
   }

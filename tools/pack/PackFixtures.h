@@ -67,7 +67,7 @@ inline std::string PackageWithToken(const std::string& token, const std::string&
   m.InfoFile = infoFile;
   m.UpdateURL = updateURL;
   m.AgentFile = agentFile;
-  m.Files.push_back({"a.txt", "a.txt", false, "", "", "test"});
+  m.Files.push_back({"a.txt", "a.txt", false, "", "", "test", false, ""});
   std::vector<TPart> parts;
   TBuildReport report;
   std::string error;

@@ -10,6 +10,7 @@
 #include "../../../calculator/ControlIds.h"
 #include "Driver.h"
 
+#include <objbase.h>
 #include <shlobj.h>
 
 namespace {
@@ -21,6 +22,33 @@ std::wstring TempPath() {
 }
 
 std::wstring RecorderLog() { return TempPath() + L"kv-recorder.txt"; }
+
+// "target|arguments" of a shortcut, "" when it is not one.
+std::wstring ShortcutOf(const std::wstring& link) {
+  static const HRESULT com = CoInitialize(nullptr);
+  (void)com;
+  IShellLinkW* shell = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              (void**)&shell)))
+    return L"";
+  std::wstring out;
+  IPersistFile* file = nullptr;
+  wchar_t target[MAX_PATH * 2] = L"", args[MAX_PATH] = L"";
+  if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, (void**)&file)) &&
+      SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+      SUCCEEDED(shell->GetPath(target, MAX_PATH * 2, nullptr, SLGP_RAWPATH)) &&
+      SUCCEEDED(shell->GetArguments(args, MAX_PATH)))
+    out = std::wstring(target) + L"|" + args;
+  if (file) file->Release();
+  shell->Release();
+  return out;
+}
+
+std::wstring IniText(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+  wchar_t buf[1024] = L"";
+  GetPrivateProfileStringW(section, key, L"<none>", buf, 1024, file.c_str());
+  return buf;
+}
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -650,10 +678,26 @@ TEST(SetupKolvar, HiddenInstallRunAndQuietUninstall) {
     EXPECT_TRUE(Exists(target + L"\\" + f)) << Narrow(f);
   EXPECT_FALSE(Exists(target + L"\\Engine.exe"));
   EXPECT_FALSE(Exists(target + L"\\install.script"));
-  wchar_t programs[MAX_PATH] = L"";
+  wchar_t programs[MAX_PATH] = L"", startup[MAX_PATH] = L"";
   SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, programs);
+  SHGetFolderPathW(nullptr, CSIDL_STARTUP, nullptr, 0, startup);
   const std::wstring link = std::wstring(programs) + L"\\Кольвар.lnk";
   EXPECT_TRUE(Exists(link)) << "no Start-menu shortcut";
+
+  // The update agent beside the calculator, started at logon and from the
+  // Start menu, with its settings filled in for this folder.
+  const std::wstring agent = target + L"\\kolvar-update.exe";
+  const std::wstring startupLink = std::wstring(startup) + L"\\Обновление Кольвар.lnk";
+  const std::wstring checkLink = std::wstring(programs) + L"\\Проверить обновления Кольвар.lnk";
+  EXPECT_TRUE(Exists(agent)) << "no update agent";
+  EXPECT_EQ(ShortcutOf(startupLink), agent + L"|");
+  EXPECT_EQ(ShortcutOf(checkLink), agent + L"|/TEST=2");
+  const std::wstring original = target + L"\\kolvar.original";
+  EXPECT_EQ(IniText(original, L"Directories", L"TargetDir"), target);
+  EXPECT_EQ(IniText(original, L"UnInstall", L"StartUpLink"), startupLink);
+  EXPECT_EQ(IniText(original, L"UnInstall", L"CheckforNewUpdateLink"), checkLink);
+  EXPECT_EQ(IniText(original, L"OriginalSetup", L"VersionOriginal"), L"1");
+  EXPECT_EQ(IniText(original, L"MsgBox", L"CharSet"), L"204");
   EXPECT_EQ(kv::UserRegText(entry, L"InstallLocation"), target);
   kv::Process calc;
   ASSERT_TRUE(calc.Start(target + L"\\kolvar.exe"));
@@ -669,10 +713,13 @@ TEST(SetupKolvar, HiddenInstallRunAndQuietUninstall) {
   EXPECT_EQ(code, 0u);
   EXPECT_TRUE(calc.WaitExit(1000)) << "the calculator still runs";
   EXPECT_TRUE(kv::WaitPathGone(target + L"\\uninstall.exe", 60000));
-  for (const wchar_t* f : {L"kolvar.exe", L"help.chm", L"uninstall.dat"})
+  for (const wchar_t* f : {L"kolvar.exe", L"help.chm", L"uninstall.dat", L"kolvar-update.exe",
+                           L"kolvar.original"})
     EXPECT_FALSE(Exists(target + L"\\" + f)) << Narrow(f);
   EXPECT_TRUE(Exists(target + L"\\example.ini")) << "the user's settings went";
   EXPECT_FALSE(Exists(link));
+  EXPECT_FALSE(Exists(startupLink));
+  EXPECT_FALSE(Exists(checkLink));
   EXPECT_FALSE(kv::UserRegKeyExists(entry));
   EXPECT_EQ(kv::UserRegText(L"Software\\Kolvar", L"InstallDir"), L"<none>");
 }
