@@ -13,6 +13,7 @@
 #include "Manifest.h"
 #include "PackBuild.h"
 #include "PackFormat.h"
+#include "PackPublish.h"
 #include "PackShow.h"
 #include "PackSigning.h"
 #ifdef KV_PACK_OPENSSL
@@ -26,6 +27,7 @@ const char kHelp[] =
     "       pack keygen [PASSPHRASE] PRIVATE.pem PUBLIC.pem\n"
     "       pack sign --key PRIVATE.pem [PASSPHRASE] FILE...\n"
     "       pack verify --key PUBLIC.pem FILE [SIGNATURE]\n"
+    "       pack publish --key PRIVATE.pem [PASSPHRASE] [-D NAME=VALUE]... -o FOLDER RELEASE\n"
     "  -o, --output FILE   setup file to write (overrides output)\n"
     "      --stub FILE     stub executable to copy (overrides stub)\n"
     "  -D NAME=VALUE       defines ${NAME} for the manifest and its includes\n"
@@ -66,6 +68,9 @@ const char kHelp[] =
     "  sign        writes FILE.sig beside each FILE (an information file must\n"
     "              give the size and SHA-256 of every file it names)\n"
     "  verify      checks FILE against FILE.sig (or SIGNATURE); exit 1 if not\n"
+    "  publish     writes a release into FOLDER for the update location: its\n"
+    "              setup, the information file and its signature, and for an\n"
+    "              announcement the inform file (RELEASE: docs/publishing.md)\n"
     "  PASSPHRASE  --passphrase-file FILE (its first line), --passphrase-env NAME,\n"
     "              or --no-passphrase (an unencrypted key: for tests only)\n"
     "[settings] public-key = PUBLIC.pem puts the key into the package;\n"
@@ -93,16 +98,23 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-// The options of keygen, sign and verify; what is not an option is a file.
+// The options of keygen, sign, verify and publish; what is not an option is
+// a file.
 struct TSigningArgs {
   std::string Key;
   bool HasPassphrase = false;
   std::string PassphraseFile, PassphraseEnv;
   bool NoPassphrase = false;
   std::vector<std::string> Files;
+  // publish only
+  std::string Output;
+  std::map<std::string, std::string> Vars;
 };
 
+bool Definition(const std::string& def, std::map<std::string, std::string>& vars);
+
 bool ParseSigningArgs(int argc, char** argv, TSigningArgs& a, std::string& error) {
+  const std::string command = argv[1];
   for (int i = 2; i < argc; ++i) {
     std::string s = argv[i];
     auto value = [&](std::string& out) {
@@ -123,6 +135,14 @@ bool ParseSigningArgs(int argc, char** argv, TSigningArgs& a, std::string& error
       a.HasPassphrase = true;
     } else if (s == "--no-passphrase") {
       a.NoPassphrase = true;
+    } else if (command == "publish" && (s == "-o" || s == "--output")) {
+      if (!value(a.Output)) return false;
+    } else if (command == "publish" && s.compare(0, 2, "-D") == 0) {
+      std::string def = s.substr(2);
+      if ((def.empty() && !value(def)) || !Definition(def, a.Vars)) {
+        error = "-D needs NAME=VALUE";
+        return false;
+      }
     } else if (!s.empty() && s[0] == '-') {
       error = "unknown option " + s;
       return false;
@@ -214,14 +234,53 @@ int Verify(const TSigningArgs& a) {
   return r.Ok() ? 0 : 1;
 }
 
+int Publish(const TSigningArgs& a) {
+  if (a.Key.empty() || a.Files.size() != 1 || a.Output.empty())
+    return Usage("pack publish --key PRIVATE.pem [PASSPHRASE] [-D NAME=VALUE]... -o FOLDER RELEASE");
+#ifdef KV_PACK_OPENSSL
+  TRelease release;
+  std::string error, setup;
+  if (!ReadRelease(a.Files[0], a.Vars, release, error)) return Fail(error);
+  if (!ReadWholeFile(release.Setup, setup)) return Fail("cannot read \"" + release.Setup + "\"");
+  TPassphrase pass;
+  TSigningKey key;
+  TPublicKey signer;
+  if (!Passphrase(a, pass, error) || !key.Load(a.Key, pass, error) ||
+      !key.PublicKey(signer, error))
+    return Fail(error);
+  TSignFn sign = [&key](const std::string& data, TSignatureValue& out, std::string& e) {
+    return key.Sign(data, out, e);
+  };
+  TPublication pub;
+  if (!MakePublication(release, setup, PackCrypto(), signer, sign, pub, error) ||
+      !WritePublication(a.Output, pub, error))
+    return Fail(error);
+  for (const std::string& note : pub.Notes) std::fprintf(stderr, "pack: note: %s\n", note.c_str());
+  std::printf("pack: release %d published in %s:\n", int(release.Version), a.Output.c_str());
+  for (const TPublishedFile& f : pub.Files)
+    std::printf("  %-28s %10zu bytes\n", f.Name.c_str(), f.Bytes.size());
+  return 0;
+#else
+  return Fail("publish needs the host build of pack (OpenSSL signs the release)");
+#endif
+}
+
+bool Definition(const std::string& def, std::map<std::string, std::string>& vars) {
+  size_t eq = def.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  vars[def.substr(0, eq)] = AbsoluteIfExisting(def.substr(eq + 1));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "keygen" || command == "sign" || command == "verify") {
+  if (command == "keygen" || command == "sign" || command == "verify" || command == "publish") {
     TSigningArgs a;
     std::string error;
     if (!ParseSigningArgs(argc, argv, a, error)) return Usage(error.c_str());
+    if (command == "publish") return Publish(a);
     return command == "keygen" ? Keygen(a) : command == "sign" ? Sign(a) : Verify(a);
   }
   std::map<std::string, std::string> vars;
@@ -251,10 +310,8 @@ int main(int argc, char** argv) {
       list = true;
     } else if (a.compare(0, 2, "-D") == 0) {
       std::string def = a.substr(2);
-      if (def.empty() && !value(def)) return Usage("-D needs NAME=VALUE");
-      size_t eq = def.find('=');
-      if (eq == std::string::npos || eq == 0) return Usage("-D needs NAME=VALUE");
-      vars[def.substr(0, eq)] = AbsoluteIfExisting(def.substr(eq + 1));
+      if ((def.empty() && !value(def)) || !Definition(def, vars))
+        return Usage("-D needs NAME=VALUE");
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str());
     } else if (manifestPath.empty()) {
