@@ -12,7 +12,7 @@ DIST   := $(B)/dist
 # stop) each other's wineserver.
 export WINEPREFIX := $(abspath $(B))/wineprefix
 
-.PHONY: all bootstrap configure build run run-setup test dist bench fuzz clean
+.PHONY: all bootstrap configure build run run-setup test dist bench fuzz demo-update clean
 
 all: build
 
@@ -71,6 +71,13 @@ bench: build
 	@tools/bench/extract-bench $(B)
 	@tools/bench/setup-bench $(B)
 	@tools/bench/download-bench $(B)
+	@tools/bench/idle-bench $(B)
+
+# The update as a user sees it (x86_64 build): release 1 installed and
+# running, release 2 published on a local nginx, the agent updating it; under
+# Xvfb the steps are saved in build/screenshots/update-*.png.
+demo-update: build
+	@scripts/demo-update $(B)
 
 # The release folder: the i686 deliverables.
 dist: build

@@ -72,7 +72,8 @@ class Process {
 };
 
 // Ends every process whose program lies below `dir` (agents started by
-// agents, setups they ran), so a test leaves none of them behind.
+// agents, setups they ran, programs an update restarted), so a test leaves
+// none of them behind.
 void KillProcessesIn(const std::wstring& dir);
 
 // Top-level window of a class (and, when given, a title) that belongs to the

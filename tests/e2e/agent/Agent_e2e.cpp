@@ -78,7 +78,7 @@ TEST(UpdateAgent, InstallsANewerReleaseFromAnUpdateFolder) {
   DWORD code = 99;
   bool ended = agent.WaitExit(60000, &code);  // hands over, then ends
   kv::Settle(500);
-  KillProcessesIn(dir);
+  kv::KillProcessesIn(dir);
 
   ASSERT_TRUE(ran) << "the new setup did not run";
   EXPECT_NE(record.find(" /OriginalInfoFile=\"" + Narrow(app) + "\\app.setup.info\""),

@@ -448,6 +448,20 @@ TEST(PlainAgent, ForwardsStopAndTestToTheRunningTransientAgent) {
   EXPECT_TRUE(target.Running());
 }
 
+// An agent in `dir` whose automatic checks are off (`originalExtra` adds
+// lines to its .original file), its plain agent started with `args` while
+// no agent runs; true once the plain agent has ended with 0.
+bool RunPlainAgentWithChecksOff(const std::wstring& dir, const std::string& originalExtra,
+                                const std::wstring& args) {
+  kv::Process plain;
+  DWORD code = 99;
+  return BuildSetup(dir, L"agent.exe", true) &&
+         WriteText(dir + L"\\info.original",
+                   "[OriginalSetup]\r\nVersionOriginal=1\r\nProbeSecondsInterval=-1\r\n" +
+                       originalExtra) &&
+         plain.Start(dir + L"\\agent.exe", args) && plain.WaitExit(30000, &code) && code == 0;
+}
+
 // A plain agent with requests and no transient agent running: it starts
 // its copy, waits for the copy's window and only then forwards them. The
 // agent's automatic checks are off, so only the forwarded "check now"
@@ -457,15 +471,8 @@ TEST(PlainAgent, RequestsReachTheCopyItJustStarted) {
   TraceViewer viewer;
   ASSERT_TRUE(viewer.Ok());
   std::wstring dir = kv::ScratchDir(L"stub-plain-fresh");
-  ASSERT_TRUE(BuildSetup(dir, L"agent.exe", true));
-  ASSERT_TRUE(WriteText(dir + L"\\info.original",
-                        "[OriginalSetup]\r\nVersionOriginal=1\r\nProbeSecondsInterval=-1\r\n"));
   std::wstring copy = dir + L"\\X_agent.exe";
-  kv::Process plain;
-  ASSERT_TRUE(plain.Start(dir + L"\\agent.exe", L"/TEST=5"));
-  DWORD code = 99;
-  ASSERT_TRUE(plain.WaitExit(30000, &code));
-  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(RunPlainAgentWithChecksOff(dir, "", L"/TEST=5"));
   EXPECT_TRUE(kv::WaitPathGone(copy, 60000)) << "the new agent did not end after its check";
   kv::Settle(300);
   const std::string trace = viewer.Text();
@@ -477,15 +484,9 @@ TEST(PlainAgent, RequestsReachTheCopyItJustStarted) {
 // 0 on, the copy asks before the check it was asked for.
 TEST(PlainAgent, TheCopyAppliesTheTransientSettingsItIsGiven) {
   std::wstring dir = kv::ScratchDir(L"stub-plain-transient");
-  ASSERT_TRUE(BuildSetup(dir, L"agent.exe", true));
-  ASSERT_TRUE(WriteText(dir + L"\\info.original",
-                        "[OriginalSetup]\r\nVersionOriginal=1\r\nProbeSecondsInterval=-1\r\n"
-                        "[AutoUpdate]\r\ns22=Check now?\r\n"));
   std::wstring copy = dir + L"\\X_agent.exe";
-  kv::Process plain;
-  ASSERT_TRUE(plain.Start(dir + L"\\agent.exe", L"/TRANSIENT=|1| /TEST=5"));
-  DWORD code = 99;
-  ASSERT_TRUE(plain.WaitExit(30000, &code));
+  ASSERT_TRUE(RunPlainAgentWithChecksOff(dir, "[AutoUpdate]\r\ns22=Check now?\r\n",
+                                         L"/TRANSIENT=|1| /TEST=5"));
   HWND agent = WaitAnyWindow(".AutoUpdate.X_agent", 0, 30000);
   ASSERT_NE(agent, nullptr);
   DWORD pid = 0;
