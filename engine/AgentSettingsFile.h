@@ -24,7 +24,8 @@ bool IniValue(const std::string& text, const std::string& section, const std::st
 std::string WithIniValue(const std::string& text, const std::string& section,
                          const std::string& key, const std::string& value);
 
-// What only the installation knows, in the system's code page.
+// What only the installation knows, in the system's code page (a path that
+// code page cannot spell is given as "").
 struct AgentInstallValues {
   std::string targetDir;    // [Directories] TargetDir: the installed folder
   std::string startUpLink;  // [UnInstall] StartUpLink: the agent's start-up shortcut, or ""

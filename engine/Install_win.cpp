@@ -57,15 +57,20 @@ std::wstring Failure(const std::wstring& what, DWORD code) {
   return what + L": " + SystemErrorText(code);
 }
 
-// The agent reads its settings with the system code page's functions.
+// The agent reads its settings with the system code page's functions. A
+// path that code page cannot spell (a Russian shortcut name on a Western
+// system) would reach the agent as question marks, a name of no file: it is
+// left empty instead, so the agent finds nothing rather than a wrong name.
 std::string Ansi(const std::wstring& text) {
   if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr,
-                              nullptr);
-  std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), &out[0], n, nullptr,
-                                 nullptr);
-  return out;
+  BOOL lossy = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), (int)text.size(),
+                              nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return std::string();
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), (int)text.size(), &out[0], n,
+                      nullptr, &lossy);
+  return lossy ? std::string() : out;
 }
 
 // The update agent's shortcuts: at logon from the Startup folder, and "check

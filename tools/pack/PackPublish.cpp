@@ -1,6 +1,9 @@
 #include "PackPublish.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #include <cstdio>
 #include <utility>
@@ -225,6 +228,14 @@ uint32_t SeedOf(const std::string& text) {
 
 const char* Flag(bool on) { return on ? "1" : "0"; }
 
+bool MakeFolder(const std::string& folder) {
+#ifdef _WIN32
+  return _mkdir(folder.c_str()) == 0;
+#else
+  return mkdir(folder.c_str(), 0755) == 0;
+#endif
+}
+
 }  // namespace
 
 bool ParseRelease(const std::string& text, const std::string& path,
@@ -378,7 +389,7 @@ bool MakePublication(const TRelease& r, const std::string& setupBytes, TSignatur
 
 bool WritePublication(const std::string& folder, const TPublication& p, std::string& error) {
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 && mkdir(folder.c_str(), 0755) != 0) {
+  if (stat(folder.c_str(), &st) != 0 && !MakeFolder(folder)) {
     error = "cannot make the folder \"" + folder + "\"";
     return false;
   }

@@ -694,8 +694,12 @@ TEST(SetupKolvar, HiddenInstallRunAndQuietUninstall) {
   EXPECT_EQ(ShortcutOf(checkLink), agent + L"|/TEST=2");
   const std::wstring original = target + L"\\kolvar.original";
   EXPECT_EQ(IniText(original, L"Directories", L"TargetDir"), target);
-  EXPECT_EQ(IniText(original, L"UnInstall", L"StartUpLink"), startupLink);
-  EXPECT_EQ(IniText(original, L"UnInstall", L"CheckforNewUpdateLink"), checkLink);
+  // The agent reads the file in the system's code page: the Russian names
+  // of the shortcuts are there only where that code page has them, and
+  // left empty (not question marks) elsewhere.
+  const bool cyrillic = GetACP() == 1251;
+  EXPECT_EQ(IniText(original, L"UnInstall", L"StartUpLink"), cyrillic ? startupLink : L"");
+  EXPECT_EQ(IniText(original, L"UnInstall", L"CheckforNewUpdateLink"), cyrillic ? checkLink : L"");
   EXPECT_EQ(IniText(original, L"OriginalSetup", L"VersionOriginal"), L"1");
   EXPECT_EQ(IniText(original, L"MsgBox", L"CharSet"), L"204");
   EXPECT_EQ(kv::UserRegText(entry, L"InstallLocation"), target);

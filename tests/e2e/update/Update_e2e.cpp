@@ -236,12 +236,14 @@ TEST_F(UpdateScenario, UpdatesTheRunningCalculatorOnAUsersCheck) {
   EXPECT_TRUE(WaitProcessEnd(agent, 60000)) << "the agent still runs";
   EXPECT_TRUE(kv::WaitPathGone(target_ + L"\\X_kolvar-update.exe", 60000));
 
-  // The next logon's agent: release 2 is not offered again.
+  // The next logon's agent: release 2 is not offered again (it was offered
+  // with this stamp just now, and the re-ask time has not passed).
   const DWORD next = StartAgent(L"");
   ASSERT_NE(next, 0u);
   const size_t from = kv::ReadFileText(log_).size();
   StartAgent(L"/TEST=5");
-  EXPECT_TRUE(WaitLogLine(log_, "GetOkToPerformAU = 3 - ", 60000, from)) << kv::ReadFileText(log_);
+  EXPECT_TRUE(WaitLogLine(log_, "GetOkToPerformAU = 2 - Too early for retesting", 60000, from))
+      << kv::ReadFileText(log_);
   EXPECT_EQ(WaitWindowProcess(kAgentClass, 0, 1000), next);
 }
 
@@ -277,8 +279,12 @@ TEST_F(UpdateScenario, AnAnnouncementIsShownAndMarkedOnlyOnceShown) {
   ASSERT_NE(agent, 0u);
   HWND dialog = kv::WaitWindow(L"ZRichEditBox", nullptr, agent, 120000);
   ASSERT_NE(dialog, nullptr) << kv::ReadFileText(log_);
-  EXPECT_NE(kv::Text(FindWindowExW(dialog, nullptr, L"RICHEDIT", nullptr)).find(L"Kolvar 2 is out"),
-            std::wstring::npos);
+  // Its text and button are made just after the window.
+  for (int i = 0; i < 100 && !FindWindowExW(dialog, nullptr, L"Button", nullptr); ++i)
+    kv::Settle(100);
+  // The publisher's text, as written (the dialog shows it unchanged).
+  EXPECT_EQ(kv::Text(FindWindowExW(dialog, nullptr, L"RICHEDIT", nullptr)),
+            L"<B>Kolvar 2</B> is out.");
   EXPECT_NE(FindWindowExW(dialog, nullptr, L"Button", nullptr), nullptr) << "no button";
   // While it is shown the release is not yet marked.
   EXPECT_EQ(IniValue(target_ + L"\\kolvar.original", "OriginalSetup", "VersionOriginal"), "1");
