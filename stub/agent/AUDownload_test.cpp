@@ -705,7 +705,7 @@ struct TPublisher {
     m.UpdateURL = "http://up.test/info";
     m.AgentFile = kAgent;
     m.PublicKey = "publisher.pub";
-    m.Files.push_back({"a.txt", "a.txt", false, "", "", "test"});
+    m.Files.push_back({"a.txt", "a.txt", false, "", "", "test", false, ""});
     std::vector<TPart> parts;
     TBuildReport report;
     EXPECT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error, packfix::LoadFromMap))

@@ -4,7 +4,6 @@
 #include "PackPublish.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +41,8 @@ class PackPublish : public ::testing::Test {
     };
   }
   void TearDown() override {
-    const char* names[] = {"setup-kolvar-2.exe", "kolvar.info", "kolvar.info.sig",
-                           "kolvar.inform", "out"};
+    const char* names[] = {"setup-kolvar-2.exe", "kolvar.info", "kolvar.info.sig", "kolvar.inform",
+                           "out"};
     for (const char* n : names) std::remove((dir + "/out/" + n).c_str());
     rmdir((dir + "/out").c_str());
     rmdir(dir.c_str());
@@ -51,8 +50,8 @@ class PackPublish : public ::testing::Test {
 
   // The product's setup: a package with the product token, the information
   // file's name, the update location and (unless told otherwise) the key.
-  std::string Setup(const std::string& infoFile = "kolvar.info", bool withKey = true,
-                    bool agent = false) {
+  std::string SetupBytes(const std::string& infoFile = "kolvar.info", bool withKey = true,
+                         bool agent = false) {
     packfix::Sources()["kolvar.exe"] = "release 2";
     packfix::Sources()["publisher.pub"] = keys.PublicPem;
     TManifest m;
@@ -102,14 +101,14 @@ const char kRelease[] =
     "valid-versions = 1,2\n";
 
 TEST_F(PackPublish, TheFilesAgreeAndTheInformationIsSigned) {
-  const std::string setup = Setup();
+  const std::string setup = SetupBytes();
   TPublication pub;
   ASSERT_TRUE(MakePublication(Release(kRelease), setup, OpenSslCrypto(), signer, sign, pub, error))
       << error;
   std::vector<std::string> names;
   for (const auto& f : pub.Files) names.push_back(f.Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"setup-kolvar-2.exe", "kolvar.info.sig",
-                                             "kolvar.info"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"setup-kolvar-2.exe", "kolvar.info.sig", "kolvar.info"}));
   EXPECT_EQ(File(pub, "setup-kolvar-2.exe")->Bytes, setup);
   const std::string info = File(pub, "kolvar.info")->Bytes;
 
@@ -172,7 +171,7 @@ TEST_F(PackPublish, AnAnnouncementCarriesTheProductTokenAndItsText) {
                        "width = 500\n");
   std::remove((dir + "/news.txt").c_str());
   TPublication pub;
-  ASSERT_TRUE(MakePublication(r, Setup(), OpenSslCrypto(), signer, sign, pub, error)) << error;
+  ASSERT_TRUE(MakePublication(r, SetupBytes(), OpenSslCrypto(), signer, sign, pub, error)) << error;
   const TPublishedFile* inform = File(pub, "kolvar.inform");
   ASSERT_NE(inform, nullptr);
   std::string rest;
@@ -198,8 +197,8 @@ TEST_F(PackPublish, AnAnnouncementCarriesTheProductTokenAndItsText) {
   }
   TDigest digest;
   ASSERT_TRUE(OpenSslCrypto().Sha256(TMemorySource(inform->Bytes), digest, error));
-  EXPECT_TRUE(CheckAgainstEntry(ParseSignedInformation(info).Inform, inform->Bytes.size(), digest)
-                  .Ok());
+  EXPECT_TRUE(
+      CheckAgainstEntry(ParseSignedInformation(info).Inform, inform->Bytes.size(), digest).Ok());
 }
 
 TEST_F(PackPublish, ReleasesTheAgentsWouldMisreadAreRefused) {
@@ -217,7 +216,8 @@ TEST_F(PackPublish, ReleasesTheAgentsWouldMisreadAreRefused) {
       {"shut-down without program", "[release]\nsetup = s.exe\nversion = 2\nshut-down = close\n",
        "needs running-process"},
       {"forced question that is never asked",
-       "[release]\nsetup = s.exe\nversion = 2\nconfirm-install-force = 1\n", "needs confirm-install"},
+       "[release]\nsetup = s.exe\nversion = 2\nconfirm-install-force = 1\n",
+       "needs confirm-install"},
       {"blank in valid-versions", "[release]\nsetup = s.exe\nversion = 2\nvalid-versions = 1, 2\n",
        "no blanks"},
       {"setup name with a folder", "[release]\nsetup = s.exe\nversion = 2\nsetup-name = a/b.exe\n",
@@ -236,7 +236,7 @@ TEST_F(PackPublish, ReleasesTheAgentsWouldMisreadAreRefused) {
 }
 
 TEST_F(PackPublish, SetupsNoAgentCouldUseAreRefused) {
-  std::string damaged = Setup();
+  std::string damaged = SetupBytes();
   damaged[damaged.size() / 2] ^= 0x5A;
   TSigningKey other;
   ASSERT_TRUE(other.Generate(error)) << error;
@@ -250,10 +250,11 @@ TEST_F(PackPublish, SetupsNoAgentCouldUseAreRefused) {
     const char* message;
   } cases[] = {
       {"damaged setup", damaged, kRelease, &signer, "not a whole setup"},
-      {"an update agent", Setup("kolvar.info", true, true), kRelease, &signer, "an update agent"},
-      {"no information file", Setup(".ini"), kRelease, &signer, "names no information file"},
-      {"another publisher's key", Setup(), kRelease, &otherKey, "another publisher key"},
-      {"two files of one name", Setup(), std::string(kRelease) + "setup-name = kolvar.info\n",
+      {"an update agent", SetupBytes("kolvar.info", true, true), kRelease, &signer,
+       "an update agent"},
+      {"no information file", SetupBytes(".ini"), kRelease, &signer, "names no information file"},
+      {"another publisher's key", SetupBytes(), kRelease, &otherKey, "another publisher key"},
+      {"two files of one name", SetupBytes(), std::string(kRelease) + "setup-name = kolvar.info\n",
        &signer, "would be named"},
   };
   for (const auto& c : cases) {
@@ -266,7 +267,7 @@ TEST_F(PackPublish, SetupsNoAgentCouldUseAreRefused) {
   }
   // Without a key in the setup the release is published, with a note.
   TPublication pub;
-  ASSERT_TRUE(MakePublication(Release(kRelease), Setup("kolvar.info", false), OpenSslCrypto(),
+  ASSERT_TRUE(MakePublication(Release(kRelease), SetupBytes("kolvar.info", false), OpenSslCrypto(),
                               signer, sign, pub, error))
       << error;
   ASSERT_EQ(pub.Notes.size(), 1u);
