@@ -128,7 +128,7 @@ bool WaitLogLine(const std::wstring& log, const std::string& line, DWORD limitMs
 }
 
 // Sends an agent command to the running agent's window and returns its
-// result (Part of the agent's window protocol: wm_AgentMsg).
+// result (one of the messages of the agent's window protocol: wm_AgentMsg).
 int32_t AgentCommand(DWORD agent, int32_t command, int32_t value) {
   const UINT wm_AgentMsg = WM_USER + 101;
   for (HWND w = FindWindowExW(nullptr, nullptr, kAgentClass, nullptr); w;
