@@ -88,6 +88,12 @@ void LogRefusal(const std::string& name, const TTrustResult& trust) {
   TracePidLine(" DownloadFileAU: refused " + name + ": " + trust.Text());
 }
 
+// One log line for a file the publisher checks took: an update's log shows
+// what was verified, not only what was refused.
+void LogVerified(const std::string& name, const char* what) {
+  LogLine("Verified " + name + ": " + what);
+}
+
 // The SHA-256 of `bytes` as hex digits; "" when it cannot be made.
 std::string DigestText(TSignatureCrypto* crypto, const std::string& bytes) {
   TDigest digest;
@@ -248,6 +254,8 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
         errorText = name + " --- " + trust.Text();
         content.clear();
         result = false;
+      } else {
+        LogVerified(name, "the signature matches the publisher key");
       }
     }
     files.WriteFile(folder + name, content, 0, false);
@@ -277,6 +285,8 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
         settings.SetRefusedInfo(DigestText(roles.crypto, info));
         ui.ErrorBox(kBoxWithHeader, name + ": " + trust.Text(), settings.ErrorCaption(),
                     int(settings.CharSet()), settings.BtnText());
+      } else {
+        LogVerified(name, "the size and SHA-256 match the signed information");
       }
     }
     if (result && !files.MoveReplace(target, folder + name)) {

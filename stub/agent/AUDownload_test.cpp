@@ -797,6 +797,9 @@ TEST_F(AUTrustTest, InformationFileSignature) {
     const bool taken = c.check[0] == 0;
     EXPECT_EQ(DownloadSigned("http://up.test/kv", Info(), kAUKindInfo), taken);
     EXPECT_EQ(fake.Text(Info()), taken ? c.body : "") << "unverified bytes kept";
+    EXPECT_EQ(LogCapture::Logged(std::string("Verified ") + kInfo +
+                                 ": the signature matches the publisher key"),
+              taken);
     if (taken) {
       EXPECT_EQ(error, "");
     } else {
@@ -841,6 +844,9 @@ TEST_F(AUTrustTest, SetupAgainstTheSignedInformation) {
     EXPECT_EQ(fake.Text(target), taken ? good : "last month's setup");
     EXPECT_EQ(fake.files.size(), 2u) << "a temporary file stayed";
     EXPECT_EQ(settings.RefusedInfo(), taken ? "" : Sha256Text(info));
+    EXPECT_EQ(LogCapture::Logged(
+                  "Verified setup.exe: the size and SHA-256 match the signed information"),
+              taken);
     if (!taken) {
       EXPECT_TRUE(LogCapture::Logged(std::string("ERROR: Refused setup.exe: ") + c.check));
       ASSERT_EQ(fake.boxes.size(), 1u);

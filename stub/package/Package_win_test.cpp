@@ -10,6 +10,7 @@
 #include "Driver.h"
 #include "GFileInfo.h"
 #include "PackFormat.h"
+#include "Signature.h"
 #include "ZLibOpen.h"
 
 namespace {
@@ -88,9 +89,12 @@ TEST(StubImage, PackOnWindowsBuildsAReadableSetup) {
 TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   std::wstring dir = kv::ScratchDir(L"pack-kolvar");
   std::wstring setupW = dir + L"\\setup-kolvar.exe";
+  // The tree's test publisher key (packaging/CMakeLists.txt).
+  const std::wstring publicKey = kv::BinDir() + L"\\..\\keys\\publisher.pub";
   kv::Process p;
   std::wstring args = L"-D \"BIN=" + kv::BinDir() +
-                      L"\" -D UPDATE_URL=http://127.0.0.1/kolvar -D RELEASE=1 -o \"" + setupW +
+                      L"\" -D UPDATE_URL=http://127.0.0.1/kolvar -D RELEASE=1 -D \"PUBLIC_KEY=" + publicKey +
+                      L"\" -o \"" + setupW +
                       L"\" \"" + kv::SourcePath(L"packaging/kolvar.manifest") + L"\"";
   ASSERT_TRUE(p.Start(kv::BinPath(L"pack.exe"), args, dir));
   DWORD code = 99;
@@ -118,6 +122,8 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   EXPECT_TRUE(info.CreateAgent());
   EXPECT_EQ(info.AgentFileName(), "kolvar-update.exe");
   EXPECT_EQ(info.UpdateURL(), "http://127.0.0.1/kolvar");
+  TPublicKey key;
+  EXPECT_TRUE(ParsePublicKey(PublisherKeyText(info), key)) << "no publisher key in the setup";
   ResetChosenLanguage();
 
   // The files, as extraction would write them.

@@ -286,7 +286,7 @@ TEST(Manifest, CalculatorSetupInTheRepository) {
   std::string error;
   ASSERT_TRUE(ReadManifest(std::string(KV_SOURCE_DIR) + "/packaging/kolvar.manifest",
                            {{"BIN", "/bin-dir"}, {"UPDATE_URL", "http://127.0.0.1:8080/kolvar"},
-                            {"RELEASE", "4"}},
+                            {"RELEASE", "4"}, {"PUBLIC_KEY", "/keys/publisher.pub"}},
                            m, error))
       << error;
   EXPECT_EQ(m.Stub, "/bin-dir/stub.exe");
@@ -313,6 +313,8 @@ TEST(Manifest, CalculatorSetupInTheRepository) {
   EXPECT_EQ(m.AgentFile, "kolvar-update.exe");
   EXPECT_EQ(m.InfoFile, "kolvar.info");
   EXPECT_NE(m.Files[3].Content.find("\r\nVersionOriginal=4\r\n"), std::string::npos);
+  // Its agent takes only releases signed with the publisher key given.
+  EXPECT_EQ(m.PublicKey, "/keys/publisher.pub");
 }
 
 }  // namespace

@@ -196,8 +196,9 @@ class UpdateScenario : public ::testing::Test {
   kv::Process calc_;
 };
 
-// Scenario 1: a user's own check while no agent runs finds release 2,
-// asks, installs it over the running calculator and restarts it. An agent
+// A user's check while no agent runs: the agent finds the signed release 2,
+// verifies it, asks, installs it over the running calculator and restarts
+// it. An agent
 // started for a request ends after it (the stop countdown the plain agent
 // gives a copy it has just started), so it does not hand over to a fresh
 // one: its copy deletes itself. The agent of the next logon (the Startup
@@ -231,6 +232,13 @@ TEST_F(UpdateScenario, UpdatesTheRunningCalculatorOnAUsersCheck) {
   EXPECT_EQ(FileVersion(target_ + L"\\kolvar.exe"), L"1.0.0.2");
   EXPECT_EQ(IniValue(target_ + L"\\kolvar.original", "OriginalSetup", "VersionOriginal"), "2");
   EXPECT_FALSE(Exists(target_ + L"\\setup-kolvar-2.exe")) << "the downloaded setup stayed";
+  // The setup carries the publisher key: the agent took the release only
+  // once the signature and the setup's digest were checked.
+  const std::string log = kv::ReadFileText(log_);
+  for (const char* verified : {"Verified kolvar.info: the signature matches the publisher key",
+                               "Verified setup-kolvar-2.exe: the size and SHA-256 match the "
+                               "signed information"})
+    EXPECT_NE(log.find(verified), std::string::npos) << verified << "\n" << log;
 
   // The agent ends after the requested cycle and its copy goes.
   EXPECT_TRUE(WaitProcessEnd(agent, 60000)) << "the agent still runs";
@@ -270,7 +278,7 @@ TEST_F(UpdateScenario, TheLogonAgentUpdatesAndHandsOver) {
   EXPECT_EQ(WaitWindowProcess(kAgentClass, 0, 1000), fresh) << "the fresh agent ended";
 }
 
-// Scenario 2: an announcement shows the inform dialog with its text and
+// An announcement: the agent shows the inform dialog with its text and
 // button, installs nothing, and counts as announced only once shown.
 TEST_F(UpdateScenario, AnAnnouncementIsShownAndMarkedOnlyOnceShown) {
   InstallAndStart();
@@ -296,7 +304,7 @@ TEST_F(UpdateScenario, AnAnnouncementIsShownAndMarkedOnlyOnceShown) {
   EXPECT_TRUE(calc_.Running());
 }
 
-// Scenario 3: offline, a 404 page for the information file, and an
+// A failed check: offline, a 404 page for the information file, and an
 // information file whose setup is missing: nothing changes, the calculator
 // keeps running, and the log says why.
 TEST_F(UpdateScenario, AFailedCheckChangesNothing) {
@@ -331,7 +339,7 @@ TEST_F(UpdateScenario, AFailedCheckChangesNothing) {
   }
 }
 
-// Scenario 4: a No to the install question installs nothing; the question
+// A No to the install question: installs nothing; the question
 // comes back at the next due check (made due here by setting back the times
 // of the last check and the last offer, as a day passing would).
 TEST_F(UpdateScenario, ANoToTheInstallQuestionComesBackAtTheNextDueCheck) {
