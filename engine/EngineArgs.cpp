@@ -5,10 +5,6 @@
 namespace engine {
 namespace {
 
-bool StartsWithNoCase(const std::wstring& s, const std::wstring& prefix) {
-  return s.size() >= prefix.size() && SameNoCase(s.substr(0, prefix.size()), prefix);
-}
-
 std::wstring Unquoted(std::wstring v) {
   if (v.size() >= 2 && v.front() == L'"' && v.back() == L'"') v = v.substr(1, v.size() - 2);
   return v;

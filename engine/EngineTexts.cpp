@@ -89,12 +89,13 @@ std::wstring TTexts::Get(const wchar_t* key) const { return Get(key, L""); }
 
 std::wstring TTexts::Get(const wchar_t* key, const std::wstring& file) const {
   bool found = false;
+  static const std::wstring kBreak = L"\r\n";
   return FillPlaceholders(Raw(key, &found), {{L"PRODUCT", product},
                                              {L"FOLDER", folder},
                                              {L"FILE", file},
                                              {L"ERROR", error},
-                                             {L"P", L"\r\n"},
-                                             {L"p", L"\r\n"}});
+                                             {L"P", kBreak},
+                                             {L"p", kBreak}});
 }
 
 std::wstring TTexts::FontName() const {
@@ -116,20 +117,23 @@ int TTexts::Charset() const {
   return v > 255 ? 0 : v;
 }
 
-std::wstring FillPlaceholders(std::wstring text,
-                              const std::vector<std::pair<std::wstring, std::wstring>>& pairs) {
+std::wstring FillPlaceholders(const std::wstring& text, std::initializer_list<Placeholder> pairs) {
   // One pass from left to right, so a value that itself looks like a
   // placeholder (a folder named "<FILE>") is left as it is.
   std::wstring out;
+  out.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
     bool replaced = false;
     if (text[pos] == L'<') {
       for (const auto& p : pairs) {
-        std::wstring tag = L"<" + p.first + L">";
-        if (text.compare(pos, tag.size(), tag) == 0) {
-          out += p.second;
-          pos += tag.size();
+        // "<" name ">" compared where it stands in the text.
+        size_t at = pos + 1;
+        const wchar_t* n = p.name;
+        while (*n && at < text.size() && text[at] == *n) ++at, ++n;
+        if (*n == 0 && at < text.size() && text[at] == L'>') {
+          out += p.value;
+          pos = at + 1;
           replaced = true;
           break;
         }

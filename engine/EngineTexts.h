@@ -13,6 +13,7 @@
 // "<P>" breaks the line (texts are single lines in the script).
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,7 +63,10 @@ class TTexts {
 };
 
 // Replaces every "<NAME>" of `pairs` (name without the brackets) in `text`.
-std::wstring FillPlaceholders(std::wstring text,
-                              const std::vector<std::pair<std::wstring, std::wstring>>& pairs);
+struct Placeholder {
+  const wchar_t* name;
+  const std::wstring& value;
+};
+std::wstring FillPlaceholders(const std::wstring& text, std::initializer_list<Placeholder> pairs);
 
 }  // namespace engine

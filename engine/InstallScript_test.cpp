@@ -136,6 +136,9 @@ TEST(PlainName, AcceptsFileNamesOnly) {
       {L"name ", false},     {L"con", false},
       {L"Com1.txt", false},  {L"LPT9", false},
       {L"a\tb", false},     {L"  er=x.dat", false},
+      {L"NUL.tar.gz", false}, {L"aux.", false},
+      {L"com0", true},       {L"lpt10", true},
+      {L"co.m1", true},      {L"auxiliary", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << (int)c.name[0];
 }

@@ -5,19 +5,18 @@ namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
-std::wstring Trim(const std::wstring& s) {
-  size_t b = 0, e = s.size();
+// Narrows [b, e) of `s` to its part without blanks at either end; a line
+// is trimmed where it lies, without copies of it.
+void TrimRange(const std::wstring& s, size_t& b, size_t& e) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
-}  // namespace
-
-std::wstring FromUtf8(const std::string& s, bool& ok) {
+std::wstring FromUtf8(const char* s, size_t size, bool& ok) {
   std::wstring out;
+  out.reserve(size);
   ok = true;
-  for (size_t i = 0; i < s.size();) {
+  for (size_t i = 0; i < size;) {
     unsigned char c = (unsigned char)s[i];
     unsigned cp;
     int extra;
@@ -37,7 +36,7 @@ std::wstring FromUtf8(const std::string& s, bool& ok) {
       ok = false;
       return out;
     }
-    if (i + extra >= s.size() && extra > 0) {
+    if (i + extra >= size && extra > 0) {
       ok = false;
       return out;
     }
@@ -69,8 +68,13 @@ std::wstring FromUtf8(const std::string& s, bool& ok) {
   return out;
 }
 
+}  // namespace
+
+std::wstring FromUtf8(const std::string& s, bool& ok) { return FromUtf8(s.data(), s.size(), ok); }
+
 std::string ToUtf8(const std::wstring& s) {
   std::string out;
+  out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned cp = (unsigned)s[i] & 0xFFFF;
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size()) {
@@ -116,6 +120,19 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
   return true;
 }
 
+bool SameNoCase(const std::wstring& a, const wchar_t* b) {
+  size_t i = 0;
+  for (; i < a.size(); ++i)
+    if (b[i] == 0 || LowerChar(a[i]) != LowerChar(b[i])) return false;
+  return b[i] == 0;
+}
+
+bool StartsWithNoCase(const std::wstring& s, const wchar_t* prefix) {
+  for (size_t i = 0; prefix[i]; ++i)
+    if (i >= s.size() || LowerChar(s[i]) != LowerChar(prefix[i])) return false;
+  return true;
+}
+
 bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& name) {
   for (const auto& n : names)
     if (SameNoCase(n, name)) return true;
@@ -132,21 +149,26 @@ bool IsPlainName(const std::wstring& name) {
   // would not read back, and the uninstaller would remove another name.
   if (name.front() == L' ') return false;
   // Device names stay devices whatever extension follows them.
-  std::wstring stem = Lower(name.substr(0, name.find(L'.')));
+  const size_t dot = name.find(L'.');
+  const size_t stem = dot == std::wstring::npos ? name.size() : dot;
+  if (stem != 3 && stem != 4) return true;
+  wchar_t s[4] = {LowerChar(name[0]), LowerChar(name[1]), LowerChar(name[2]),
+                  stem == 4 ? name[3] : L'\0'};
   static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul"};
-  for (const wchar_t* d : kDevices)
-    if (stem == d) return false;
-  if (stem.size() == 4 && (stem.compare(0, 3, L"com") == 0 || stem.compare(0, 3, L"lpt") == 0) &&
-      stem[3] >= L'1' && stem[3] <= L'9')
-    return false;
-  return true;
+  if (stem == 3) {
+    for (const wchar_t* d : kDevices)
+      if (s[0] == d[0] && s[1] == d[1] && s[2] == d[2]) return false;
+    return true;
+  }
+  const bool port = (s[0] == L'c' && s[1] == L'o' && s[2] == L'm') ||
+                    (s[0] == L'l' && s[1] == L'p' && s[2] == L't');
+  return !(port && s[3] >= L'1' && s[3] <= L'9');
 }
 
 bool ReadScriptLines(const std::string& utf8, std::vector<ScriptLine>& out, std::string& error) {
-  std::string text = utf8;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  const size_t bom = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   bool ok = true;
-  std::wstring wide = FromUtf8(text, ok);
+  const std::wstring wide = FromUtf8(utf8.data() + bom, utf8.size() - bom, ok);
   if (!ok) {
     error = "the text is not UTF-8";
     return false;
@@ -158,24 +180,31 @@ bool ReadScriptLines(const std::string& utf8, std::vector<ScriptLine>& out, std:
   while (pos <= wide.size()) {
     size_t end = wide.find(L'\n', pos);
     if (end == std::wstring::npos) end = wide.size();
-    std::wstring line = Trim(wide.substr(pos, end - pos));
+    size_t b = pos, e = end;  // the line, trimmed
+    TrimRange(wide, b, e);
     pos = end + 1;
     ++lineNo;
-    if (line.empty() || line[0] == L'#' || line[0] == L';') continue;
-    if (line[0] == L'[') {
-      if (line.back() != L']' || Trim(line.substr(1, line.size() - 2)).empty()) {
+    if (b == e || wide[b] == L'#' || wide[b] == L';') continue;
+    if (wide[b] == L'[') {
+      size_t nb = b + 1, ne = e - 1;  // the name between the brackets
+      if (wide[e - 1] != L']' || e - b < 2 || (TrimRange(wide, nb, ne), nb == ne)) {
         error = "line " + std::to_string(lineNo) + " is not a section name";
         return false;
       }
-      section = Trim(line.substr(1, line.size() - 2));
+      section.assign(wide, nb, ne - nb);
       continue;
     }
-    size_t eq = line.find(L'=');
-    if (eq == std::wstring::npos || Trim(line.substr(0, eq)).empty()) {
+    size_t eq = wide.find(L'=', b);
+    if (eq >= e) eq = std::wstring::npos;
+    size_t kb = b, ke = eq == std::wstring::npos ? e : eq;
+    TrimRange(wide, kb, ke);
+    if (eq == std::wstring::npos || kb == ke) {
       error = "line " + std::to_string(lineNo) + " is not key=value";
       return false;
     }
-    out.push_back({section, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), lineNo});
+    size_t vb = eq + 1, ve = e;
+    TrimRange(wide, vb, ve);
+    out.push_back({section, wide.substr(kb, ke - kb), wide.substr(vb, ve - vb), lineNo});
   }
   return true;
 }

@@ -29,6 +29,8 @@ std::string ToUtf8(const std::wstring& s);
 // ASCII case folding, enough for key names and file names compared here.
 std::wstring Lower(std::wstring s);
 bool SameNoCase(const std::wstring& a, const std::wstring& b);
+bool SameNoCase(const std::wstring& a, const wchar_t* b);  // `b` as it is, no copy
+bool StartsWithNoCase(const std::wstring& s, const wchar_t* prefix);
 // `name` is in `names`, compared as SameNoCase.
 bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& name);
 
