@@ -278,13 +278,41 @@ std::string ExpandDate(const std::string& text, DirValueProvider& v) {
   return t;
 }
 
+// The text being expanded with its upper-cased form beside it: some sixty
+// macros are looked for in each path, and a case-blind search upper-cases
+// the whole text each time. A macro the text lacks is passed by without a
+// copy of the text, and without asking the system for its value.
+class MacroText {
+ public:
+  explicit MacroText(std::string& text) : text_(text), upper_(UpperText(text)) {}
+  bool Has(const char* macro) const { return upper_.find(UpperText(macro)) != std::string::npos; }
+  void Set(std::string next) {
+    if (next == text_) return;
+    text_ = std::move(next);
+    upper_ = UpperText(text_);
+  }
+
+ private:
+  std::string& text_;
+  std::string upper_;
+};
+
 std::string ExpandUserMacros(std::string t, DirValueProvider& v) {
-  t = ReplaceAllCI(t, "<LoggedUserName>", v.LoggedUserName());
-  t = ReplaceAllCI(t, "<UserName>", v.RegisteredOwner());
-  t = ReplaceAllCI(t, "<CompanyName>", v.RegisteredOrganization());
-  t = ReplaceAllCI(t, "<ComputerName>", v.ComputerName());
-  t = ReplaceAllCI(t, "<CurrentDomainName>", v.UserDomainName());
-  t = ReplaceAllCI(t, "<LastExecutableExitCode>", IntText(LastExecutableExitCode()));
+  MacroText m(t);
+  static const struct {
+    const char* macro;
+    std::string (DirValueProvider::*value)();
+  } kAsked[] = {
+      {"<LoggedUserName>", &DirValueProvider::LoggedUserName},
+      {"<UserName>", &DirValueProvider::RegisteredOwner},
+      {"<CompanyName>", &DirValueProvider::RegisteredOrganization},
+      {"<ComputerName>", &DirValueProvider::ComputerName},
+      {"<CurrentDomainName>", &DirValueProvider::UserDomainName},
+  };
+  for (const auto& a : kAsked)
+    if (m.Has(a.macro)) m.Set(ReplaceAllCI(t, a.macro, (v.*a.value)()));
+  if (m.Has("<LastExecutableExitCode>"))
+    m.Set(ReplaceAllCI(t, "<LastExecutableExitCode>", IntText(LastExecutableExitCode())));
   static const char* const kNamed[][2] = {
       {"<EnteredUserName>", "UserName"},
       {"<EnteredCompanyName>", "CompanyName"},
@@ -296,23 +324,25 @@ std::string ExpandUserMacros(std::string t, DirValueProvider& v) {
       {"<ProgramVersion>", "ProgramVersion"},
       {"<SelectedLanguage>", "SelectedLanguage"},
   };
-  for (const auto& m : kNamed) t = ReplaceAllCI(t, m[0], NamedValue(m[1]));
+  for (const auto& n : kNamed)
+    if (m.Has(n[0])) m.Set(ReplaceAllCI(t, n[0], NamedValue(n[1])));
   return t;
 }
 
 std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValueProvider& v) {
   const std::string snapshot = t;
+  MacroText m(t);
   auto sepRule = [&](const char* macro, const std::string& value) {
-    t = ReplaceDirMacro(t, macro, value, sep);
+    if (m.Has(macro)) m.Set(ReplaceDirMacro(t, macro, value, sep));
   };
   // Most values ask the system (shell folders, registry, existing folders)
   // and a path names one or two macros: a value is looked up only when the
   // text holds its macro.
   auto sepRuleOf = [&](const char* macro, auto value) {
-    if (PosCI(macro, t)) t = ReplaceDirMacro(t, macro, value(), sep);
+    if (m.Has(macro)) m.Set(ReplaceDirMacro(t, macro, value(), sep));
   };
   auto plain = [&](const char* macro, const std::string& value) {
-    t = ReplaceAllCI(t, macro, value);
+    if (m.Has(macro)) m.Set(ReplaceAllCI(t, macro, value));
   };
   const std::string app = Bare(g_appFolder), common = Bare(g_commonFolder),
                     aux = Bare(g_auxFolder);
@@ -322,7 +352,7 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   auto sys16 = [&] { return System16DirOf(v); };
 
   plain("<UnInstallExePath>", NamedValue("UnInstallExePath"));
-  if (PosCI("<RunTimeDir_", t)) {
+  if (m.Has("<RunTimeDir_")) {
     for (int i = 1; i <= kRunTimeDirCount; ++i) {
       std::string macro = "<RunTimeDir_" + IntText(i) + ">";
       sepRule(macro.c_str(), Bare(RunTimeDir(i)));
@@ -401,10 +431,26 @@ std::string ResolveRelative(const std::string& text, DirValueProvider& v) {
   if (!HasRelativePart(text)) return text;
   if ((text[0] == ',' || text[0] == '|') && SUB::Count(text) >= 1) {
     std::string list = text;
-    int count = SUB::Count(list);
+    const int count = SUB::Count(list);
+    // One walk over the items (asking for item i anew would be quadratic).
+    size_t start = 1;
     for (int i = 0; i < count; ++i) {
-      std::string item = SUB::Item(list, i);
-      if (HasRelativePart(item)) list = SUB::SetItem(list, i, v.FullPath(item));
+      const size_t end = list.find(list.front(), start);
+      const std::string item = list.substr(start, end - start);
+      if (!HasRelativePart(item)) {
+        start = end + 1;
+        continue;
+      }
+      const std::string full = v.FullPath(item);
+      list = SUB::SetItem(list, i, full);
+      // The list may take another delimiter; while no item holds it, every
+      // item keeps its place. Otherwise the items are counted off anew.
+      if (SUB::Count(list) == count) {
+        start += full.size() + 1;
+      } else {
+        start = 1;
+        for (int k = 0; k <= i; ++k) start = list.find(list.front(), start) + 1;
+      }
     }
     return list;
   }

@@ -194,13 +194,22 @@ TEST_F(DirMacros, DateMacro) {
 }
 
 TEST_F(DirMacros, RelativePartsAreResolved) {
-  EXPECT_EQ("C:\\Other\\App.exe", Expand("C:\\Prog\\..\\Other\\App.exe"));
-  EXPECT_EQ("C:\\Other\\App.exe", Expand("<InstallDir>\\..\\Other\\App.exe"));
-  // In a "|" or "," list only the items with a relative part are resolved.
-  EXPECT_EQ("|C:\\a.exe|C:\\Prog\\b.exe|", Expand("|<InstallDir>\\..\\a.exe|<InstallDir>\\b.exe|"));
-  EXPECT_EQ(",C:\\y,D:\\z,", Expand(",C:\\x\\..\\y,D:\\z,"));
-  // A text that only begins like a list is one path.
-  EXPECT_EQ("|C:\\b", Expand("|C:\\a\\..\\b"));
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"C:\\Prog\\..\\Other\\App.exe", "C:\\Other\\App.exe"},
+      {"<InstallDir>\\..\\Other\\App.exe", "C:\\Other\\App.exe"},
+      // In a "|" or "," list only the items with a relative part are resolved.
+      {"|<InstallDir>\\..\\a.exe|<InstallDir>\\b.exe|", "|C:\\a.exe|C:\\Prog\\b.exe|"},
+      {",C:\\x\\..\\y,D:\\z,", ",C:\\y,D:\\z,"},
+      // Items resolved to shorter texts leave the items after them whole.
+      {"|C:\\x\\..\\y|D:\\z|E:\\a\\b\\..\\..\\c||F:\\d\\..\\e|",
+       "|C:\\y|D:\\z|E:\\c||F:\\e|"},
+      // A text that only begins like a list is one path.
+      {"|C:\\a\\..\\b", "|C:\\b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, Expand(c.text)) << c.text;
 }
 
 TEST_F(DirMacros, OriginFromCommandLine) {
