@@ -22,7 +22,12 @@ namespace {
 
 std::string g_include;
 
-bool ReadInclude(const std::string&, std::string& text) {
+// Every include reads the same text, as long as a file system would open
+// its path: a file including itself under a path that grows at each level
+// (${MANIFEST_DIR} in its include) is stopped there by the host's length
+// limit for paths.
+bool ReadInclude(const std::string& path, std::string& text) {
+  if (path.size() >= 4096) return false;
   text = g_include;
   return !g_include.empty();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 #include "PackBuild.h"
 #include "PackFormat.h"
@@ -244,6 +245,26 @@ TEST(Manifest, IncludeEndsTheIncludingSection) {
   std::string error;
   EXPECT_FALSE(ReadManifest(main, kNoVars, m, error));
   EXPECT_NE(error.find("outside any section"), std::string::npos) << error;
+}
+
+// Includes are told apart by the path as written, so a file can include
+// itself through a link under a path that doubles at each level: the host
+// refuses a path past its length limit before the nesting limit is reached,
+// and the manifest fails with an error, not a runaway of memory.
+TEST(Manifest, SelfIncludeThroughALinkEndsWithAnError) {
+  TempDir dir;
+  const std::string link = dir.path() + "/root";
+  ASSERT_EQ(symlink("/", link.c_str()), 0);
+  const std::string main =
+      dir.Write("m.manifest", "[package]\ninclude = root/${MANIFEST_DIR}/m.manifest\n");
+  TManifest m;
+  std::string error;
+  EXPECT_FALSE(ReadManifest(main, kNoVars, m, error));
+  EXPECT_TRUE(error.find("cannot read") != std::string::npos ||
+              error.find("nested too deep") != std::string::npos)
+      << error.substr(0, 200);
+  EXPECT_LT(error.size(), 20000u);
+  std::remove(link.c_str());
 }
 
 TEST(TargetNames, AcceptedAndRefused) {
