@@ -70,18 +70,17 @@ std::string SecondsTimeText(int64_t seconds) {
 AgentSettings::AgentSettings(const std::string& folder, const std::string& infoFileName,
                              const std::string& originalFileName, IniStore& store,
                              TransientSettings& transients)
-    : folder_(folder),
-      infoName_(infoFileName),
-      originalName_(originalFileName),
+    : infoPath_(folder + infoFileName),
+      originalPath_(folder + originalFileName),
       store_(store),
       transients_(transients) {}
 
-std::string AgentSettings::InfoFilePath() const { return folder_ + infoName_; }
-std::string AgentSettings::OriginalFilePath() const { return folder_ + originalName_; }
+std::string AgentSettings::InfoFilePath() const { return infoPath_; }
+std::string AgentSettings::OriginalFilePath() const { return originalPath_; }
 
 std::string AgentSettings::Text(bool info, const char* section, const char* key,
                                 const std::string& def) const {
-  return store_.ReadString(info ? InfoFilePath() : OriginalFilePath(), section, key, def);
+  return store_.ReadString(info ? infoPath_ : originalPath_, section, key, def);
 }
 
 int64_t AgentSettings::Int(bool info, const char* section, const char* key, int64_t def) const {
@@ -96,12 +95,12 @@ bool AgentSettings::Switch(const char* key, int transient) const {
 }
 
 void AgentSettings::WriteInt(const char* key, int64_t value) {
-  store_.WriteString(OriginalFilePath(), kOriginalSetup, key, IntText(value));
+  store_.WriteString(originalPath_, kOriginalSetup, key, IntText(value));
 }
 
 void AgentSettings::WriteTime(const char* key, int64_t secondsTime) {
   WriteInt(key, secondsTime);
-  store_.WriteString(OriginalFilePath(), kOriginalSetup, std::string("__") + key,
+  store_.WriteString(originalPath_, kOriginalSetup, std::string("__") + key,
                      SecondsTimeText(secondsTime));
 }
 
@@ -135,13 +134,13 @@ std::string AgentSettings::DownloadedFiles() const {
   return Text(false, kOriginalSetup, "DownloadedFiles", "");
 }
 void AgentSettings::SetDownloadedFiles(const std::string& record) {
-  store_.WriteString(OriginalFilePath(), kOriginalSetup, "DownloadedFiles", record);
+  store_.WriteString(originalPath_, kOriginalSetup, "DownloadedFiles", record);
 }
 std::string AgentSettings::RefusedInfo() const {
   return Text(false, kOriginalSetup, "RefusedInfo", "");
 }
 void AgentSettings::SetRefusedInfo(const std::string& digest) {
-  store_.WriteString(OriginalFilePath(), kOriginalSetup, "RefusedInfo", digest);
+  store_.WriteString(originalPath_, kOriginalSetup, "RefusedInfo", digest);
 }
 
 std::string AgentSettings::TargetDir() const { return Text(false, "Directories", "TargetDir", ""); }

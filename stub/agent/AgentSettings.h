@@ -162,7 +162,8 @@ class AgentSettings {
   void WriteInt(const char* key, int64_t value);
   void WriteTime(const char* key, int64_t secondsTime);
 
-  std::string folder_, infoName_, originalName_;
+  // Joined once: every setting read names its file.
+  std::string infoPath_, originalPath_;
   IniStore& store_;
   TransientSettings& transients_;
 };

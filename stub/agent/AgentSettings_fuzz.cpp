@@ -169,9 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.ManualCheck = last & 4 ? 1 : 0;
   const int shot = ShotTimeStatus(state, s);
   fuzz::Check(shot == kShotNone || shot == kShotDue || shot == kShotDueOnce, "a due status");
-  PreCheckQuestionText(s, s.DownloadURL_UPDATE(), g_testMode);
   int status = kShotDue;
-  AskBeforeCheck(status, s, "http://127.0.0.1/", world);
+  // The question names a drive path or the server by the address the
+  // information file gives (the test mode gives its own).
+  AskBeforeCheck(status, s, s.DownloadURL_UPDATE(), world);
   int code = -1;
   std::string reason;
   // The package's own update address: the settings' one (a source the agent
