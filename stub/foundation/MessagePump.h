@@ -11,8 +11,29 @@
 // window's loop, which then ends.
 #pragma once
 
+#include <cstdint>
+
 // Step of WaitPumping: time / 10, at least 1 and at most 25 ms.
 int WaitStep(int milliseconds);
+
+// How often a busy loop (a transfer, an extraction) looks at the message
+// queue: one look costs a call into the window server (about 0.1 ms under
+// Wine), as much as handling a piece of data, while nobody sees more than
+// about a hundred updates a second and a close request is still seen at once.
+constexpr int kPumpThrottleMs = 10;
+
+// Lets a busy loop pump at most once per kPumpThrottleMs (PerfMilliseconds).
+// Each loop holds its own, so one loop's pumping does not hold back another's.
+class TPumpThrottle {
+ public:
+  // True on the first call and whenever kPumpThrottleMs have passed since
+  // the last call that returned true: then the caller pumps.
+  bool Due();
+
+ private:
+  bool pumped_ = false;
+  int64_t last_ = 0;
+};
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -23,6 +44,8 @@ int WaitStep(int milliseconds);
 // Dispatches every waiting message of the thread (up to a quit request),
 // then sleeps `ms`.
 void PumpMessages(int ms);
+// PumpMessages(0) when `throttle` is due.
+void PumpMessagesWhenDue(TPumpThrottle& throttle);
 // Returns after `ms` have passed (PerfMilliseconds), dispatching messages in
 // steps of WaitStep(ms); runs at least once, so a wait of 0 still dispatches
 // what is pending.

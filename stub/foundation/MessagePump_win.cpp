@@ -33,6 +33,10 @@ void PumpMessages(int ms) {
   Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms));
 }
 
+void PumpMessagesWhenDue(TPumpThrottle& throttle) {
+  if (throttle.Due()) PumpMessages(0);
+}
+
 bool WaitObjectPumping(HANDLE object, DWORD timeoutMs) {
   if (!object) return false;
   const int64_t start = PerfMilliseconds();

@@ -1,7 +1,6 @@
 // Portable half of the HTTP client: transfer arithmetic and the chunk loop.
 #include "InetHTTP.h"
 
-#include <cstring>
 #include <memory>
 
 #include "Utils.h"
@@ -105,7 +104,6 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
   uint32_t n = 0;
   do {
     if (pause) pause();
-    std::memset(buffer.get(), 0, kDownloadReadSize);
     n = 0;
     if (!source.Read(buffer.get(), kDownloadReadSize, n)) {
       result.errorText = WithReason(failed, source.FailureReason());

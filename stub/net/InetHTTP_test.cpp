@@ -132,14 +132,6 @@ class TScriptedSource : public TDownloadSource {
   bool Read(char* buffer, uint32_t max, uint32_t& got) override {
     ++reads;
     asked.push_back(max);
-    // The part this source may fill must come cleared.
-    const uint32_t fill = std::min(max, perRead);
-    for (uint32_t i = 0; i < fill && i < 65536; ++i) {
-      if (buffer[i] != 0) {
-        ADD_FAILURE() << "buffer not cleared at " << i;
-        break;
-      }
-    }
     if (reads == failAt) return false;
     // What the connection has waiting: at most `perRead` bytes a call.
     got = static_cast<uint32_t>(std::min<size_t>(std::min(max, perRead), body_.size() - pos_));

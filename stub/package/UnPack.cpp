@@ -4,6 +4,7 @@
 
 #include "AgentImage.h"
 #include "Files.h"
+#include "MessagePump.h"
 #include "PackFormat.h"
 #include "UserInterface.h"
 #include "Utils.h"
@@ -17,11 +18,6 @@ namespace {
 int g_writeFailures = 0;
 
 const uint32_t kReadPiece = 65536;
-// Messages are let through while a record is read and inflated at most once
-// in this many milliseconds: in a program with windows one look at the queue
-// costs about as much as reading a piece (more under Wine, where it asks
-// the display server), while a close request is still seen at once.
-const int64_t kPumpIntervalMs = 10;
 
 std::string PartPath(const std::string& base, int part) {
   return base + "." + ZeroPad(static_cast<int64_t>(part), 3);
@@ -70,7 +66,9 @@ class TExtraction {
   bool ExtractFileRecord(TRecord& rec);
   void WriteRecordFile(const std::string& name, uint32_t date, const std::string& content);
   void WriteAgentCopy(const TByteSource& part);
-  // ui_.Pump(), unless that ran less than kPumpIntervalMs ago.
+  // ui_.Pump() while a record is read and inflated, at most once per
+  // kPumpThrottleMs: in a program with windows one look at the queue costs
+  // about as much as reading a piece.
   void PumpWhenDue();
   static void PumpWhileInflating(void* extraction);
   // Moves on to the next part of a multi-part set, asking for its disk when
@@ -87,16 +85,11 @@ class TExtraction {
   uint32_t counter_ = 0;    // records over the whole set
   uint64_t headerEnd_ = 0;  // just after the first part's header texts
   bool cancelled_ = false;  // a disk prompt was answered Cancel
-  bool pumped_ = false;
-  int64_t lastPump_ = 0;
+  TPumpThrottle pumpThrottle_;
 };
 
 void TExtraction::PumpWhenDue() {
-  const int64_t now = PerfMilliseconds();
-  if (pumped_ && now - lastPump_ < kPumpIntervalMs) return;
-  pumped_ = true;
-  lastPump_ = now;
-  ui_.Pump();
+  if (pumpThrottle_.Due()) ui_.Pump();
 }
 
 void TExtraction::PumpWhileInflating(void* extraction) {
@@ -222,7 +215,7 @@ bool TExtraction::ExtractFileRecord(TRecord& rec) {
     return true;
   }
   TakeEngineEntry(header, h, result_.EngineEntry);
-  // The content stays where it was inflated: no second copy of a large file.
+  // The content stays where it was inflated: no second buffer for a large file.
   if (nul == std::string::npos)
     payload.clear();
   else

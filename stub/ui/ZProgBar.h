@@ -1,7 +1,7 @@
 // TProgBar: how a long transfer reports progress without knowing how it is
 // shown. It turns start, step and finish into calls of one progress sink and
 // dispatches the thread's waiting messages around the calls (on Windows at
-// most once per kProgressPumpMs), so the stub's windows stay responsive
+// most once per kPumpThrottleMs, MessagePump.h), so the stub's windows stay responsive
 // between chunks of a transfer. A transfer reaches it
 // through its plain callback (Callback(), Progress.h).
 //
@@ -17,10 +17,6 @@
 
 // Lets waiting messages run.
 typedef void (*ProgressPump)();
-// The Windows pump dispatches what is waiting, without sleeping, at most
-// once in this many milliseconds, so a burst of steps costs no more than one
-// look at the queue.
-constexpr int kProgressPumpMs = 10;
 
 class TProgBar {
  public:
@@ -29,8 +25,8 @@ class TProgBar {
   // `pump` runs before and after every sink call (null: none).
   TProgBar(TProgress sink, ProgressPump pump);
 #ifdef _WIN32
-  // Pumps with PumpMessages(0) when kProgressPumpMs have passed since the
-  // last time.
+  // Pumps with PumpMessages(0) at most once per kPumpThrottleMs, so a
+  // burst of steps costs no more than one look at the queue.
   explicit TProgBar(TProgress sink);
 #endif
   // Ends the display: a reset to an empty range.

@@ -1,7 +1,7 @@
 // TProgBar on Windows: an event lets the thread's waiting messages run
 // before the sink sees it, and again after, so a message the sink posts (a
 // repaint, a timer) is handled before the transfer goes on; a burst of
-// events looks at the queue at most once per kProgressPumpMs.
+// events looks at the queue at most once per kPumpThrottleMs.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MessagePump.h"
 #include "Utils.h"
 #include "ZProgBar.h"
 
@@ -32,7 +33,7 @@ uint64_t g_nowMs = 1000;
 int g_sinkMs = 0;
 uint64_t FakeCounter() { return g_nowMs; }
 uint64_t FakeFrequency() { return 1000; }
-void PastInterval() { g_nowMs += 3 * kProgressPumpMs; }
+void PastInterval() { g_nowMs += 3 * kPumpThrottleMs; }
 
 void Sink(void*, int kind, int64_t count, int64_t position, int step, const std::string& text) {
   g_events.push_back(std::to_string(kind) + ":" + std::to_string(count) + ":" +
@@ -60,7 +61,7 @@ TEST(TProgBarWin, MessagesRunAroundEventsAtMostOncePerInterval) {
     TProgBar bar(sink);
     // A sink that takes longer than the interval: messages run before it (the
     // waiting one) and after it (its own).
-    g_sinkMs = 3 * kProgressPumpMs;
+    g_sinkMs = 3 * kPumpThrottleMs;
     bar.Start(1, 11);
     EXPECT_EQ(2, g_handled);
     g_sinkMs = 0;
