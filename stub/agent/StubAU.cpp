@@ -183,23 +183,29 @@ void RunAgentTick(AUTickState& tick, AUState& state, AgentSettings& settings,
     roles.downloads.DownloadFile(roles.updateURL, settings.InfoFilePath(), 1, ignored);
     roles.window.Notify(AUN_InfoFile, 2);
   } else {
-    roles.ui.SetMessageFont(settings.FontName(), (int)settings.FontSize(), (int)settings.CharSet());
     tick.Status = 0;
     if (state.ManualCheck == 2) state.ManualCheck = 1;
     if (state.ManualCheck == 1) tick.TimerCount = 0;
     if (tick.StopCountdown == 0) roles.window.PostQuit();
     if (tick.StopCountdown >= 0) --tick.StopCountdown;
     ++tick.TimerCount;
-    TracePidLine(" AutoUpdateTimerCount=" + IntText(tick.TimerCount));
     if (tick.TimerCount > 0) {
       TestModeRefresh(false);
       int status = ShotTimeStatus(state, settings);
-      TracePidLine(" ShotTimeStatus=" + IntText(status));
       if (status == kShotDueOnce) state.AutoCheck = false;
-      if (status > 0 &&
-          (state.ManualCheck == 1 || transients.value[TransientSettings::AskBeforeCheck] == 1))
-        AskBeforeCheck(status, settings, roles.updateURL, roles.ui);
-      if (status > 0) PerformShot(tick, state, settings, transients, roles);
+      // The agent waits through nearly every tick of its life: a tick with
+      // no check due reads the due time and nothing else (no font, no trace
+      // line, each a round of file or window look-ups).
+      if (status > 0) {
+        TracePidLine(" AutoUpdateTimerCount=" + IntText(tick.TimerCount) +
+                     " ShotTimeStatus=" + IntText(status));
+        // The boxes of this check show in the font the settings name now.
+        roles.ui.SetMessageFont(settings.FontName(), (int)settings.FontSize(),
+                                (int)settings.CharSet());
+        if (state.ManualCheck == 1 || transients.value[TransientSettings::AskBeforeCheck] == 1)
+          AskBeforeCheck(status, settings, roles.updateURL, roles.ui);
+        if (status > 0) PerformShot(tick, state, settings, transients, roles);
+      }
       if (state.ManualCheck == 1) state.ManualCheck = 0;
     }
   }

@@ -78,6 +78,10 @@ struct FakeHost : TNoUserInterface,
     return updateFetch;
   }
   void AutoInform() override { events.push_back("inform"); }
+  // ---- the font of the boxes
+  void SetMessageFont(const std::string& face, int points, int charset) override {
+    events.push_back("font " + face + " " + IntText(points) + " " + IntText(charset));
+  }
   // ---- the window
   void Notify(int code, int32_t detail) override {
     events.push_back("notify " + IntText(code) + " " + IntText(detail));
@@ -154,6 +158,22 @@ struct FakeHost : TNoUserInterface,
   }
 };
 
+// A settings store that notes every key read ("section key").
+struct RecordingIniStore : IniStore {
+  explicit RecordingIniStore(IniStore& inner) : inner(inner) {}
+  std::string ReadString(const std::string& file, const std::string& section,
+                         const std::string& key, const std::string& def) override {
+    reads.push_back(section + " " + key);
+    return inner.ReadString(file, section, key, def);
+  }
+  bool WriteString(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) override {
+    return inner.WriteString(file, section, key, value);
+  }
+  IniStore& inner;
+  std::vector<std::string> reads;
+};
+
 class StubAUTest : public ::testing::Test {
  protected:
   MemoryIniStore store;
@@ -222,6 +242,44 @@ TEST_F(StubAUTest, StopCountdownEndsTheAgentAtTheThirdTick) {
   Tick();
   EXPECT_TRUE(host.Has("quit"));
   EXPECT_EQ(tick.StopCountdown, -1);
+}
+
+// The agent waits through nearly every tick of its life: such a tick reads
+// the due time and nothing else, shows nothing and traces nothing.
+TEST_F(StubAUTest, AWaitingTickReadsOnlyTheDueTime) {
+  Original("ProbeSecondsLast", IntText(NowSeconds()).c_str());  // checked just now
+  RecordingIniStore recording(store);
+  AgentSettings watched{"C:\\Agent\\", "app.setup.info", "app.original", recording, transients};
+  tick.TimerCount = 5;
+  TCycleRoles roles = host.Roles();
+  RunAgentTick(tick, state, watched, transients, roles);
+  EXPECT_EQ(recording.reads, (std::vector<std::string>{"OriginalSetup ProbeSecondsInterval",
+                                                       "OriginalSetup ProbeSecondsLast"}));
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_TRUE(LogCapture::trace.empty());
+  EXPECT_EQ(tick.TimerCount, 6);
+}
+
+// The boxes of a check show in the font the settings file names at that
+// check, also when it changed since the agent started.
+TEST_F(StubAUTest, ACheckTakesTheFontOfTheSettingsAtThatCheck) {
+  const std::string original = settings.OriginalFilePath();
+  host.infoFetch = false;
+  host.connected = false;
+  for (const char* face : {"Arial", "Tahoma"}) {
+    SCOPED_TRACE(face);
+    host.events.clear();
+    host.boxes.clear();
+    store.WriteString(original, "MsgBox", "FontName", face);
+    store.WriteString(original, "MsgBox", "FontSize", "10");
+    store.WriteString(original, "MsgBox", "CharSet", "204");
+    ManualCheck();
+    Tick();
+    ASSERT_FALSE(host.events.empty());
+    EXPECT_EQ(host.events[0], std::string("font ") + face + " 10 204") << "set before the check";
+    EXPECT_EQ(host.boxes.size(), 2u) << "the pre-check question and the reason";
+  }
 }
 
 TEST_F(StubAUTest, ManualCheckOfflineTellsWhy) {
