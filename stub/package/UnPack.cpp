@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "AgentImage.h"
+#include "BackgroundJob.h"
 #include "Files.h"
 #include "MessagePump.h"
 #include "PackFormat.h"
@@ -45,6 +46,31 @@ void TakeEngineEntry(const std::string& header, const TFileHeader& h, std::strin
 }
 
 
+// A file record on its way to its file.
+struct TInflating {
+  uint32_t number = 0;  // over the whole set, for the trace
+  TRecord rec;
+  std::string content;  // inflated (or stored) bytes, header included
+  std::string error;    // zlib's text when the stream is damaged
+  bool inflated = false;
+  // Runs on the second thread, where the output is held to a smaller limit:
+  // two records inflating at once must not need twice the memory one may
+  // take. A record that does not fit is inflated again on the first thread.
+  static void OnSecondThread(void* record);
+};
+
+// Largest record (packed) handed to the second thread, and its output limit
+// there. The builder's records hold 1 MiB of a file.
+const size_t kAheadPackedLimit = size_t(4) << 20;
+const size_t kAheadOutputLimit =
+    kInflateOutputLimit < (size_t(32) << 20) ? kInflateOutputLimit : size_t(32) << 20;
+
+void TInflating::OnSecondThread(void* record) {
+  TInflating* r = static_cast<TInflating*>(record);
+  r->inflated = InflateBuffer(r->rec.Bytes, r->content, r->error, nullptr, nullptr,
+                              kAheadOutputLimit);
+}
+
 // One call of ExtractPackage: the walk over the parts and their records.
 class TExtraction {
  public:
@@ -61,9 +87,20 @@ class TExtraction {
   // each. A length that runs past `end` is damage: the walk stops there
   // rather than allocating what the length claims.
   bool ReadRecordPumping(const TByteSource& part, uint64_t& pos, uint64_t end, TRecord& rec);
-  // One file record, inflated when compressed; false when its stream is
-  // damaged.
-  bool ExtractFileRecord(TRecord& rec);
+  // One file record; false when its stream is damaged. Two compressed
+  // records in a row are inflated at once: the first on a second thread
+  // (TBackgroundJob) while this one inflates the second. They are written
+  // in order, so the files, the progress bar and a failure come out as with
+  // one thread; this thread alone reads the package, pumps and writes.
+  bool ExtractFileRecord(TInflating& record);
+  // Inflates on this thread (a stored record's bytes are its content).
+  void Inflate(TInflating& record);
+  // Writes an inflated record's file; false, with the trace, when its
+  // stream was damaged.
+  bool Finish(TInflating& record);
+  // Waits for the record on the second thread (letting messages through),
+  // then finishes it; true when none was there.
+  bool FinishAhead();
   void WriteRecordFile(const std::string& name, uint32_t date, const std::string& content);
   void WriteAgentCopy(const TByteSource& part);
   // ui_.Pump() while a record is read and inflated, at most once per
@@ -86,6 +123,15 @@ class TExtraction {
   uint64_t headerEnd_ = 0;  // just after the first part's header texts
   bool cancelled_ = false;  // a disk prompt was answered Cancel
   TPumpThrottle pumpThrottle_;
+  // The record being read (or inflated here) and the one on the second
+  // thread take turns in two slots, which keep their buffers from record to
+  // record: fresh megabytes for every record cost more in page faults than
+  // inflating them.
+  TInflating slots_[2];
+  int aheadSlot_ = 0;  // the slot on the second thread while aheadJob_ runs
+  TInflating& FreeSlot() { return slots_[aheadJob_.Running() ? 1 - aheadSlot_ : aheadSlot_]; }
+  // Declared after the slots, so its thread has ended before they go.
+  TBackgroundJob aheadJob_;
 };
 
 void TExtraction::PumpWhenDue() {
@@ -147,21 +193,27 @@ bool TExtraction::ExtractPart(const TByteSource& part) {
   if (!files_.MakeFolder(rq_.TargetFolder, error))
     ui_.ErrorBox(kBoxWithHeader,
                  rq_.TargetFolder + "<P><P>Unable to create Directory!<P><P>" + error, "", 0, "");
+  bool closed = false;
+  bool damaged = false;
   while (fileLen > pos && fileLen - pos > kTrailerSize) {
     ui_.Pump();
-    if (ui_.WindowClosed()) return true;
-    TRecord rec;
-    if (!ReadRecordPumping(part, pos, fileLen, rec)) break;
-    ++counter_;
+    if ((closed = ui_.WindowClosed())) break;
+    TInflating& record = FreeSlot();
+    if (!ReadRecordPumping(part, pos, fileLen, record.rec)) break;
+    record.number = ++counter_;
     if (counter_ == trailer_.HeaderCount) headerEnd_ = pos;
     if (counter_ <= trailer_.HeaderCount) continue;  // a header text
-    if (!ExtractFileRecord(rec)) {
-      // A damaged stream behind an accepted checksum: the package is
-      // unusable, so nothing is started.
-      result_.ChecksPassed = false;
-      return false;
-    }
+    if ((damaged = !ExtractFileRecord(record))) break;
   }
+  // A record still on the second thread was read before the walk stopped:
+  // one thread would have written it already.
+  if (damaged || !FinishAhead()) {
+    // A damaged stream behind an accepted checksum: the package is
+    // unusable, so nothing is started.
+    result_.ChecksPassed = false;
+    return false;
+  }
+  if (closed) return true;
   if (part_ == 1 && !rq_.AgentFileName.empty() &&
       (EndsWith(".exe", rq_.PackagePath, true) || EndsWith(".exe.001", rq_.PackagePath, true)))
     WriteAgentCopy(part);
@@ -192,17 +244,49 @@ bool TExtraction::ReadRecordPumping(const TByteSource& part, uint64_t& pos, uint
   return true;
 }
 
-bool TExtraction::ExtractFileRecord(TRecord& rec) {
-  std::string payload;
-  if (rec.Compressed) {
-    std::string zerror;
-    if (!InflateBuffer(rec.Bytes, payload, zerror, PumpWhileInflating, this)) {
-      TraceTextLine("InflateBuffer error in record " + UIntText(counter_) + ": " + zerror);
-      return false;
-    }
-  } else {
-    payload.swap(rec.Bytes);
+bool TExtraction::ExtractFileRecord(TInflating& record) {
+  if (aheadJob_.Running()) {
+    Inflate(record);
+    if (!FinishAhead()) return false;
+    // Closed while the two inflated: the walk stops after the first.
+    if (ui_.WindowClosed()) return true;
+    return Finish(record);
   }
+  if (record.rec.Compressed && record.rec.Bytes.size() <= kAheadPackedLimit) {
+    aheadSlot_ = int(&record - slots_);
+    if (aheadJob_.Start(TInflating::OnSecondThread, &record)) return true;
+    // No second thread to be had: this one does it all.
+  }
+  Inflate(record);
+  return Finish(record);
+}
+
+void TExtraction::Inflate(TInflating& record) {
+  if (!record.rec.Compressed) {
+    record.content.swap(record.rec.Bytes);
+    record.inflated = true;
+    return;
+  }
+  record.inflated =
+      InflateBuffer(record.rec.Bytes, record.content, record.error, PumpWhileInflating, this);
+}
+
+bool TExtraction::FinishAhead() {
+  if (!aheadJob_.Running()) return true;
+  while (!aheadJob_.WaitEnd(kPumpThrottleMs)) ui_.Pump();
+  // Beyond the second thread's limit, or damaged: this thread decides.
+  TInflating& record = slots_[aheadSlot_];
+  if (!record.inflated) Inflate(record);
+  return Finish(record);
+}
+
+bool TExtraction::Finish(TInflating& record) {
+  if (!record.inflated) {
+    TraceTextLine("InflateBuffer error in record " + UIntText(record.number) + ": " +
+                  record.error);
+    return false;
+  }
+  std::string& payload = record.content;
   const size_t nul = payload.find('\0');
   const std::string header = payload.substr(0, nul);
   if (header.empty()) return true;

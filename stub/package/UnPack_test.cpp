@@ -25,6 +25,17 @@ std::map<std::string, std::string>& g_sources = packfix::Sources();
 using packfix::LoadFromMap;
 using packfix::Noise;
 std::string FakeStub() { return packfix::Stub(); }
+// `n` bytes of text that compresses, different for each seed.
+std::string Words(size_t n, uint32_t seed) {
+  static const char* const kWords[] = {"golovy ", "telo ", "khvosty ", "kolonna ", "kub "};
+  std::string out;
+  while (out.size() < n) {
+    seed = seed * 1103515245u + 12345u;
+    out += kWords[(seed >> 16) % 5];
+  }
+  out.resize(n);
+  return out;
+}
 
 TManifestFile File(const std::string& name, bool start = false, const std::string& args = "") {
   TManifestFile f;
@@ -203,6 +214,103 @@ TEST_F(UnPackTest, DamagedPackageWritesNothing) {
   EXPECT_FALSE(r.ChecksPassed);
   EXPECT_TRUE(none.files.empty());
   EXPECT_TRUE(none.prompts.empty());
+}
+
+// Compressed records are inflated two at a time (the first on a second
+// thread), yet written one after the other in package order: a damaged
+// record on either thread stops the walk right there, a window closed while
+// two inflate stops it after the first, as with one thread.
+TEST_F(UnPackTest, RecordsInflatedTwoAtATimeKeepTheirOrder) {
+  // File records 1..8 (after the two header texts): a1 a2 a3 b1 b2 c d E;
+  // inflated in pairs (a1|a2) (a3|b1) (b2|c) (d|E), the first of each on
+  // the second thread.
+  TManifest m;
+  m.RecordSize = 4096;
+  g_sources["a.txt"] = Words(10000, 1);
+  g_sources["b.txt"] = Words(6000, 2);
+  g_sources["c.txt"] = Words(1000, 3);
+  g_sources["d.txt"] = Words(1000, 4);
+  g_sources["Engine.exe"] = Words(3000, 5);
+  m.Files = {File("a.txt"), File("b.txt"), File("c.txt"), File("d.txt"),
+             File("Engine.exe", true)};
+  const std::string path = Write(m);
+  std::string good;
+  ASSERT_TRUE(ReadWholeFile(path, good));
+
+  const struct {
+    const char* name;
+    int damaged;          // file record whose stream is broken; 0: none
+    int closeAfterSteps;  // 0: not closed
+    // Bytes of a, b, c, d, Engine written (-1: no file).
+    int written[5];
+    bool checks;
+  } cases[] = {
+      {"all", 0, 0, {10000, 6000, 1000, 1000, 3000}, true},
+      {"damaged on the second thread", 3, 0, {8192, -1, -1, -1, -1}, false},
+      {"damaged on the first thread", 4, 0, {10000, -1, -1, -1, -1}, false},
+      {"damaged first record", 1, 0, {-1, -1, -1, -1, -1}, false},
+      {"closed at the first of a pair", 0, 1, {4096, -1, -1, -1, -1}, true},
+      {"closed at the second of a pair", 0, 2, {10000, 4096, -1, -1, -1}, true},
+  };
+  const std::string names[] = {"a.txt", "b.txt", "c.txt", "d.txt", "Engine.exe"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_trace.clear();
+    std::string bytes = good;
+    if (c.damaged) {
+      TFileSource f;
+      ASSERT_TRUE(f.Open(path));
+      TTrailer t;
+      ASSERT_TRUE(ReadTrailer(f, t));
+      uint64_t pos = t.FirstRecordOffset;
+      TRecord rec;
+      for (uint32_t i = 0; i < t.HeaderCount + uint32_t(c.damaged); ++i)
+        ASSERT_TRUE(ReadRecord(f, pos, EffectivePackageEnd(f), rec));
+      ASSERT_TRUE(rec.Compressed);
+      bytes[pos - 1] ^= 0x5A;  // its stream's own check no longer holds
+      PutU32((uint8_t*)&bytes[bytes.size() - kTrailerSize + 16], kNoChecksum);
+    }
+    const std::string damagedPath = dir + "-case.exe";
+    std::ofstream(damagedPath, std::ios::binary) << bytes;
+    written.push_back(damagedPath);
+    FakeHost host;
+    host.closeAfterSteps = c.closeAfterSteps;
+    TExtractResult r = ExtractPackage(Request(damagedPath), host, host);
+    EXPECT_EQ(c.checks, r.ChecksPassed);
+    EXPECT_EQ(c.closeAfterSteps != 0, r.Cancelled);
+    EXPECT_EQ(c.checks && !c.closeAfterSteps ? "Engine.exe*" : "", r.EngineEntry);
+    for (int i = 0; i < 5; ++i) {
+      const std::string target = "T:\\SETUP_1\\" + names[i];
+      if (c.written[i] < 0) {
+        EXPECT_EQ(0u, host.files.count(target)) << names[i];
+        continue;
+      }
+      const std::string& got = host.files[target];
+      EXPECT_TRUE(g_sources[names[i]].substr(0, c.written[i]) == got)
+          << names[i] << ": " << got.size() << " bytes";
+    }
+    if (c.damaged) {
+      const std::string expected =
+          "InflateBuffer error in record " + std::to_string(2 + c.damaged) + ": data error";
+      EXPECT_NE(std::string::npos, g_trace.find(expected)) << g_trace;
+    }
+  }
+}
+
+// A record too large for the second thread's share of memory is inflated
+// again on the first: the file is the same as with one thread.
+TEST_F(UnPackTest, RecordBeyondTheSecondThreadsLimitStillArrives) {
+  TManifest m;
+  m.RecordSize = 64 << 20;
+  g_sources["big.bin"] = std::string(40 << 20, 'z');
+  g_sources["after.txt"] = Words(3000, 6);
+  m.Files = {File("big.bin"), File("after.txt")};
+  FakeHost host;
+  TExtractResult r = ExtractPackage(Request(Write(m)), host, host);
+  EXPECT_TRUE(r.ChecksPassed);
+  EXPECT_TRUE(host.files["T:\\SETUP_1\\big.bin"] == g_sources["big.bin"])
+      << host.files["T:\\SETUP_1\\big.bin"].size() << " bytes";
+  EXPECT_TRUE(host.files["T:\\SETUP_1\\after.txt"] == g_sources["after.txt"]);
 }
 
 TEST_F(UnPackTest, HostileNamesAreNotWritten) {
