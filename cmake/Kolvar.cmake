@@ -105,15 +105,18 @@ endif()
 # Linked statically into every Windows program. Windows has no zlib1.dll: a
 # program that imports it does not start on a bare machine, and a zlib1.dll
 # dropped beside a downloaded setup would be loaded and run. (Wine ships a
-# builtin one, which hides both.) find_package(ZLIB) elsewhere then finds
-# this target already defined and keeps it.
+# builtin one, which hides both.) Cross-built for size by scripts/build-zlib
+# into build/deps/<triple> (the distribution's libz.a is built for speed).
+# find_package(ZLIB) elsewhere then finds this target already defined and
+# keeps it.
 if(KV_WIN)
-  find_library(KV_ZLIB_STATIC NAMES libz.a REQUIRED)
-  find_path(KV_ZLIB_INCLUDE zlib.h REQUIRED)
+  if(NOT EXISTS ${KV_DEPS_DIR}/${_triple}/lib/libz.a)
+    message(FATAL_ERROR "zlib for ${_triple} is missing: run scripts/bootstrap")
+  endif()
   add_library(ZLIB::ZLIB STATIC IMPORTED GLOBAL)
   set_target_properties(ZLIB::ZLIB PROPERTIES
-    IMPORTED_LOCATION ${KV_ZLIB_STATIC}
-    INTERFACE_INCLUDE_DIRECTORIES ${KV_ZLIB_INCLUDE})
+    IMPORTED_LOCATION ${KV_DEPS_DIR}/${_triple}/lib/libz.a
+    INTERFACE_INCLUDE_DIRECTORIES ${KV_DEPS_DIR}/${_triple}/include)
 endif()
 
 # ---------------------------------------------------------------- tests
