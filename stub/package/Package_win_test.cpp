@@ -130,7 +130,7 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   std::string kolvar;
   ASSERT_TRUE(ReadWholeFile(Narrow(kv::BinPath(L"kolvar.exe")), kolvar));
   std::vector<std::string> names;
-  std::string engine, kolvarContent;
+  std::string engine, kolvarContent, original;
   uint64_t pos = t.FirstRecordOffset, end = EffectivePackageEnd(f);
   TRecord r;
   for (int counter = 1; ReadRecord(f, pos, end, r); ++counter) {
@@ -145,12 +145,22 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
     if (names.empty() || names.back() != h.Name) names.push_back(h.Name);
     if (h.Start) engine = h.NameItem;
     if (h.Name == "kolvar.exe") kolvarContent += content;
+    if (h.Name == "kolvar.original") original += content;
   }
   EXPECT_EQ(pos, end - t.TrailerLength);
   EXPECT_EQ(names, (std::vector<std::string>{"kolvar.exe", "example.ini", "help.chm",
                                              "kolvar.original", "install.script", "Engine.exe"}));
   EXPECT_EQ(engine, "Engine.exe*");
   EXPECT_TRUE(kolvarContent == kolvar);
+
+  // The agent's texts as the system's profile reader hands them to it: it
+  // drops the blanks around a value, so a text that starts with one keeps it
+  // only in quotes ("...PROG_NAME" + " (...)" + "?").
+  const std::wstring originalW = dir + L"\\kolvar.original";
+  ASSERT_TRUE(kv::WriteFileText(originalW, original));
+  char s23[256] = "";
+  GetPrivateProfileStringA("AutoUpdate", "s23", "", s23, sizeof s23, Narrow(originalW).c_str());
+  EXPECT_EQ(std::string(s23).substr(0, 2), " (") << s23;
 }
 
 TEST(SpaceNeeded, ClusterOfThePathsDrive) {
