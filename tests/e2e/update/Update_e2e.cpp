@@ -90,6 +90,22 @@ DWORD WaitWindowProcess(const wchar_t* cls, DWORD except, DWORD limitMs) {
   }
 }
 
+// A program's window can exist a while before it is shown (a loaded machine
+// draws late): waits for a visible one of the class, owned by the process.
+bool WaitWindowShown(const wchar_t* cls, DWORD pid, DWORD limitMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, cls, nullptr); w;
+         w = FindWindowExW(nullptr, w, cls, nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == pid && IsWindowVisible(w)) return true;
+    }
+    if (GetTickCount() - start >= limitMs) return false;
+    kv::Settle(100);
+  }
+}
+
 bool WaitProcessEnd(DWORD pid, DWORD limitMs) {
   HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (!p) return true;
@@ -215,18 +231,21 @@ TEST_F(UpdateScenario, UpdatesTheRunningCalculatorOnAUsersCheck) {
   ASSERT_NE(agent, 0u) << "no agent runs";
   ASSERT_NE(kv::WaitWindow(L"ZMsgBox", nullptr, agent, 60000), nullptr)
       << "no question before the check";
-  kv::Settle(500);
+  kv::Settle(1500);  // the box draws its buttons after it is shown
   kv::Screenshot("update-2-check-now");
   ASSERT_TRUE(AnswerYes(agent, 1000));
   EXPECT_TRUE(calc_.WaitExit(180000)) << "the calculator was not closed for the update";
   ASSERT_NE(kv::WaitWindow(L"ZMsgBox", nullptr, agent, 240000), nullptr)
       << "no restart question after the installation" << kv::ReadFileText(log_);
-  kv::Settle(500);
+  kv::Settle(1500);  // the box draws its buttons after it is shown
   kv::Screenshot("update-3-installed-restart");
   ASSERT_TRUE(AnswerYes(agent, 1000));
 
   // Release 2 runs.
-  EXPECT_NE(WaitWindowProcess(L"TForm1", 0, 60000), 0u) << "the calculator was not restarted";
+  const DWORD restarted = WaitWindowProcess(L"TForm1", 0, 60000);
+  EXPECT_NE(restarted, 0u) << "the calculator was not restarted";
+  EXPECT_TRUE(restarted && WaitWindowShown(L"TForm1", restarted, 60000))
+      << "the restarted calculator is not shown";
   kv::Settle(1500);
   kv::Screenshot("update-4-release-2-runs");
   EXPECT_EQ(FileVersion(target_ + L"\\kolvar.exe"), L"1.0.0.2");
