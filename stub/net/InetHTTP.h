@@ -34,7 +34,14 @@ constexpr uint32_t kDownloadBufferSize = 8192;
 // The most a transfer reads at once: what the connection has waiting, up to
 // this. Reading more than a chunk per call keeps a fast download from
 // spending its time in calls; progress still moves chunk by chunk.
+#ifdef KV_FUZZING
+// The fuzz build: replies are a few KB, and a quarter-megabyte buffer per
+// transfer would spend a run on mapping memory rather than on parsing; two
+// chunks still let one read cover more than one progress step.
+constexpr uint32_t kDownloadReadSize = 2 * kDownloadBufferSize;
+#else
 constexpr uint32_t kDownloadReadSize = 262144;
+#endif
 // The size of a body whose Content-Length header is missing.
 constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
 
