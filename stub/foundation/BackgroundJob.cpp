@@ -45,6 +45,14 @@ TBackgroundJob::~TBackgroundJob() {
 
 bool TBackgroundJob::Start(BackgroundFn fn, void* context) {
   if (running_ || !fn) return false;
+#ifdef KV_FUZZING
+  // The fuzz build runs the job at once on the calling thread: a thread for
+  // every input would cost more than the parsing under test, and the caller
+  // sees its work in the same order. The threads are the unit tests' matter.
+  fn(context);
+  running_ = true;
+  return true;
+#endif
   if (!state_) {
     state_ = new TState;
     state_->thread = std::thread([s = state_] { s->Serve(); });
@@ -62,6 +70,10 @@ bool TBackgroundJob::Start(BackgroundFn fn, void* context) {
 
 bool TBackgroundJob::WaitEnd(int milliseconds) {
   if (!running_) return true;
+  if (!state_) {  // the job ran on the calling thread
+    running_ = false;
+    return true;
+  }
   std::unique_lock<std::mutex> hold(state_->lock);
   if (!state_->changed.wait_for(hold, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds),
                                 [this] { return state_->done; }))
