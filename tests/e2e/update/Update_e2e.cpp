@@ -90,22 +90,6 @@ DWORD WaitWindowProcess(const wchar_t* cls, DWORD except, DWORD limitMs) {
   }
 }
 
-// A program's window can exist a while before it is shown (a loaded machine
-// draws late): waits for a visible one of the class, owned by the process.
-bool WaitWindowShown(const wchar_t* cls, DWORD pid, DWORD limitMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, cls, nullptr); w;
-         w = FindWindowExW(nullptr, w, cls, nullptr)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == pid && IsWindowVisible(w)) return true;
-    }
-    if (GetTickCount() - start >= limitMs) return false;
-    kv::Settle(100);
-  }
-}
-
 bool WaitProcessEnd(DWORD pid, DWORD limitMs) {
   HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (!p) return true;
@@ -244,7 +228,9 @@ TEST_F(UpdateScenario, UpdatesTheRunningCalculatorOnAUsersCheck) {
   // Release 2 runs.
   const DWORD restarted = WaitWindowProcess(L"TForm1", 0, 60000);
   EXPECT_NE(restarted, 0u) << "the calculator was not restarted";
-  EXPECT_TRUE(restarted && WaitWindowShown(L"TForm1", restarted, 60000))
+  // Its window can exist a while before it is shown (a loaded machine draws
+  // late); the screenshot waits for the shown one.
+  EXPECT_TRUE(restarted && kv::WaitWindow(L"TForm1", nullptr, restarted, 60000))
       << "the restarted calculator is not shown";
   kv::Settle(1500);
   kv::Screenshot("update-4-release-2-runs");
