@@ -318,7 +318,7 @@ bool CheckTargetName(const std::string& name, std::string& normalised, std::stri
     if (std::string("|*?\"<>").find(c) != std::string::npos)
       return why = std::string("character '") + c + "'", false;
   }
-  static const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+  static const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
   size_t start = 0;
   for (;;) {
     size_t end = n.find('\\', start);
@@ -327,7 +327,9 @@ bool CheckTargetName(const std::string& name, std::string& normalised, std::stri
     if (comp == "." || comp == "..") return why = "\".\" or \"..\" component", false;
     if (comp.back() == '.' || comp.back() == ' ')
       return why = "component ending in \".\" or blank", false;
-    std::string base = comp.substr(0, comp.find('.'));
+    // Blanks around the part before the first dot count for nothing: the
+    // setup takes "con .txt" for the console and would not write it.
+    std::string base = Trimmed(comp.substr(0, comp.find('.')));
     for (char& c : base) c = char(std::toupper(uint8_t(c)));
     for (const char* d : kDevices)
       if (base == d) return why = "device name", false;

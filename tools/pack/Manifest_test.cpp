@@ -8,6 +8,7 @@
 
 #include "PackBuild.h"
 #include "PackFormat.h"
+#include "UnPack.h"
 
 namespace {
 
@@ -276,18 +277,23 @@ TEST(TargetNames, AcceptedAndRefused) {
             {"a\\b\\c.txt", "a\\b\\c.txt"},
             {"00001#example.ini", "00001#example.ini"},
             {"..hidden", "..hidden"},
-            {"console.d", "console.d"}};
+            {"console.d", "console.d"},
+            {"com10.txt", "com10.txt"},
+            {"conout.log", "conout.log"}};
   for (const Ok& c : ok) {
     std::string n, why;
     EXPECT_TRUE(CheckTargetName(c.name, n, why)) << c.name << ": " << why;
     EXPECT_EQ(n, c.normalised);
+    // What pack accepts, the setup writes.
+    EXPECT_TRUE(IsSafeRecordName(n)) << c.name;
   }
   const char* refused[] = {"",        "/etc/passwd", "\\Windows\\x.dll", "C:\\x.exe", "C:x.exe",
                            "..",      "../x",        "a/../../x",        "a\\..\\b", ".",
                            "./a",     "a//b",        "a/",               "a.",       "dir /x",
                            "... /x",  "CON",         "nul.txt",          "COM1",     "lpt9.log",
                            "a|b",     "a*b",         "a?b",              "a<b",      "a\tb",
-                           "file:ads"};
+                           "file:ads", "CONOUT$",    "conin$.log",       "con .txt", " aux.dat",
+                           "d/Nul  .x/y"};
   for (const char* name : refused) {
     std::string n = "stale", why;
     EXPECT_FALSE(CheckTargetName(name, n, why)) << name;
