@@ -69,6 +69,31 @@ bool InflateBuffer(const std::string& in, std::string& out, std::string& error, 
   return true;
 }
 
+#ifdef KV_FUZZING
+// The fuzz build deflates with a 512-byte window, the smallest hash table
+// and at most level 1: a fuzz input's files are a few hundred bytes, and
+// setting up the default 256 KiB of deflate state for each record (then
+// searching it at level 9) was most of the cost of building a package per
+// input. Level 0 still stores; any other level gives a compressed zlib
+// stream as before, so every reader of it is exercised alike.
+bool DeflateBuffer(const std::string& in, int level, std::string& out) {
+  z_stream s = {};
+  if (deflateInit2(&s, level > 1 ? 1 : level, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY) != Z_OK) {
+    out.clear();
+    return false;
+  }
+  out.resize(deflateBound(&s, uLong(in.size())));
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  s.avail_in = uInt(in.size());
+  s.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  s.avail_out = uInt(out.size());
+  const int rc = deflate(&s, Z_FINISH);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  if (rc != Z_STREAM_END) out.clear();
+  return rc == Z_STREAM_END;
+}
+#else
 bool DeflateBuffer(const std::string& in, int level, std::string& out) {
   uLongf cap = compressBound(uLong(in.size()));
   out.resize(cap ? cap : 16);
@@ -81,3 +106,4 @@ bool DeflateBuffer(const std::string& in, int level, std::string& out) {
   out.resize(cap);
   return true;
 }
+#endif

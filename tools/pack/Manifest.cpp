@@ -345,6 +345,16 @@ bool CheckTargetName(const std::string& name, std::string& normalised, std::stri
 
 namespace {
 
+// How deep includes may nest. The fuzz build allows four levels: a text
+// that includes itself is read again at every level, and sixteen readings
+// per input were a fifth of the fuzz target's time; the limit and every
+// step of nesting are reached all the same.
+#ifdef KV_FUZZING
+constexpr int kMaxIncludeDepth = 4;
+#else
+constexpr int kMaxIncludeDepth = 16;
+#endif
+
 // Walks the lines of one manifest text, and of the files it includes.
 struct LineReader {
   const std::map<std::string, std::string>& vars;
@@ -360,7 +370,7 @@ struct LineReader {
   }
 
   bool Text(const std::string& text, const std::string& path) {
-    if (++depth > 16) return Fail(path, "includes nested too deep");
+    if (++depth > kMaxIncludeDepth) return Fail(path, "includes nested too deep");
     std::string dir = DirectoryOf(path);
     size_t pos = 0;
     int line = 0;

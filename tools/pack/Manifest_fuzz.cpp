@@ -56,9 +56,11 @@ std::vector<std::string> RecordNames(const std::vector<TPart>& parts) {
     TRecord r;
     while (ReadRecord(src, pos, end, r)) {
       if (++n <= t.HeaderCount) continue;
-      std::string payload = r.Bytes, error, header, content;
+      std::string payload, error, header, content;
       if (r.Compressed)
         fuzz::Check(InflateBuffer(r.Bytes, payload, error), "a built record inflates");
+      else
+        payload.swap(r.Bytes);
       fuzz::Check(SplitFilePayload(payload, header, content), "a built record has a file header");
       TFileHeader h;
       fuzz::Check(ParseFileHeader(header, h), "a built file header parses");
@@ -73,7 +75,9 @@ void ReadBack(const TManifest& m) {
   std::vector<TPart> parts;
   TBuildReport report;
   std::string error;
-  if (!BuildPackage(m, packfix::Stub(), parts, report, error, LoadSource)) {
+  // The smallest stub image the builder takes, made once.
+  static const std::string stub = packfix::Stub(512);
+  if (!BuildPackage(m, stub, parts, report, error, LoadSource)) {
     fuzz::Check(!error.empty(), "a refused build says why");
     return;
   }
@@ -107,9 +111,13 @@ void ReadBack(const TManifest& m) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> f = fuzz::Fields(data, size, 3);
   g_include = f[1];
+  static std::map<std::string, std::string> vars{{"BIN", ""}};
+  vars["BIN"] = f[2];
   TManifest m;
   std::string error;
-  if (!ParseManifest(f[0], "/fuzz/setup.manifest", {{"BIN", f[2]}}, m, error, ReadInclude)) {
+  // A short manifest path: the reader names the place of every line it
+  // reads ("PATH:LINE"), which then fits a string without an allocation.
+  if (!ParseManifest(f[0], "/f/m", vars, m, error, ReadInclude)) {
     fuzz::Check(!error.empty(), "a refused manifest says why");
     return 0;
   }
