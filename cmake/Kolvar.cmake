@@ -60,6 +60,18 @@ endif()
 add_library(kv_warnings INTERFACE)
 target_compile_options(kv_warnings INTERFACE -Wall -Wextra)
 
+# The release (i686) tree uses the C++ library's reference-counted string
+# (the pre-C++11 library ABI, kept by GCC's library beside the other): a copy
+# of a std::string shares its text, and construction, copy and destruction are
+# calls into the library instead of inline code at every temporary. The
+# stub's code is full of string temporaries; this alone takes 5 KB off the
+# i686 stub.exe. The whole tree is built one way (nothing in it links a C++
+# library built otherwise: no GoogleTest here), so no object sees the other
+# layout. The x86_64 tree, which runs the tests, keeps the default.
+if(KV_WIN32)
+  add_compile_definitions(_GLIBCXX_USE_CXX11_ABI=0)
+endif()
+
 # Size flags for the Windows programs: small, sections collected, stripped.
 add_library(kv_release INTERFACE)
 if(KV_WIN)
