@@ -61,6 +61,57 @@ std::string ProfileFolderOf(DirValueProvider& v) {
   return Exists(v, profile) ? Bare(profile) : win;
 }
 
+namespace {
+
+// Where a shell folder's fallbacks lie.
+enum class Under { Nothing, Profile, User, AllUsers, Windows };
+
+// A shell folder that the shell names, else `name` below `under`, else
+// `name` below `orElse`.
+struct ShellFolderRule {
+  TShellFolder folder;
+  int csidl;
+  bool create;
+  const char* name;
+  Under under, orElse;
+};
+
+const ShellFolderRule kShellFolderRules[] = {
+    {TShellFolder::UserAppDataDir, kCsidlAppData, true, "Application Data", Under::Profile,
+     Under::Nothing},
+    {TShellFolder::UserLocalAppDataDir, kCsidlLocalAppData, true, "Application Data",
+     Under::Profile, Under::Nothing},
+    {TShellFolder::MyDocumentsDir, kCsidlPersonal, true, "My Documents", Under::Profile,
+     Under::Nothing},
+    {TShellFolder::UserStartMenuDir, kCsidlStartMenu, false, "Start Menu", Under::User,
+     Under::AllUsers},
+    {TShellFolder::UserStartProgramMenuDir, kCsidlPrograms, false, "Start Menu\\Programs",
+     Under::User, Under::AllUsers},
+    {TShellFolder::UserDesktopDir, kCsidlDesktopDirectory, false, "Desktop", Under::User,
+     Under::AllUsers},
+    {TShellFolder::AllUsersAppDataDir, kCsidlCommonAppData, true, "Application Data",
+     Under::Windows, Under::Nothing},
+    {TShellFolder::AllUsersDocumentsDir, kCsidlCommonDocuments, true, "Documents", Under::Windows,
+     Under::Nothing},
+    {TShellFolder::AllUsersStartMenuDir, kCsidlCommonStartMenu, false, "Start Menu",
+     Under::AllUsers, Under::Nothing},
+    {TShellFolder::AllUsersStartProgramMenuDir, kCsidlCommonPrograms, false,
+     "Start Menu\\Programs", Under::AllUsers, Under::Nothing},
+    {TShellFolder::AllUsersDesktopDir, kCsidlCommonDesktopDirectory, false, "Desktop",
+     Under::AllUsers, Under::Nothing},
+};
+
+std::string UnderFolder(Under under, DirValueProvider& v) {
+  switch (under) {
+    case Under::Profile: return ProfileFolderOf(v);
+    case Under::User: return ShellFolderOf(TShellFolder::UserDir, false, v);
+    case Under::AllUsers: return ShellFolderOf(TShellFolder::AllUsersDir, false, v);
+    default: return v.WindowsDir();
+  }
+}
+
+}  // namespace
+
 std::string ShellFolderOf(TShellFolder which, bool trailingBackslash, DirValueProvider& v) {
   std::string cand;
   // Takes `next` only while the candidate so far is no existing directory.
@@ -74,33 +125,6 @@ std::string ShellFolderOf(TShellFolder which, bool trailingBackslash, DirValuePr
       orElse(ProfileFolderOf(v));
       break;
     }
-    case TShellFolder::UserAppDataDir:
-      cand = Shell(v, kCsidlAppData, true);
-      orElse(Join(ProfileFolderOf(v), "Application Data"));
-      break;
-    case TShellFolder::UserLocalAppDataDir:
-      cand = Shell(v, kCsidlLocalAppData, true);
-      orElse(Join(ProfileFolderOf(v), "Application Data"));
-      break;
-    case TShellFolder::MyDocumentsDir:
-      cand = Shell(v, kCsidlPersonal, true);
-      orElse(Join(ProfileFolderOf(v), "My Documents"));
-      break;
-    case TShellFolder::UserStartMenuDir:
-      cand = Shell(v, kCsidlStartMenu, false);
-      orElse(Join(ShellFolderOf(TShellFolder::UserDir, false, v), "Start Menu"));
-      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu"));
-      break;
-    case TShellFolder::UserStartProgramMenuDir:
-      cand = Shell(v, kCsidlPrograms, false);
-      orElse(Join(ShellFolderOf(TShellFolder::UserDir, false, v), "Start Menu\\Programs"));
-      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu\\Programs"));
-      break;
-    case TShellFolder::UserDesktopDir:
-      cand = Shell(v, kCsidlDesktopDirectory, false);
-      orElse(Join(ShellFolderOf(TShellFolder::UserDir, false, v), "Desktop"));
-      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Desktop"));
-      break;
     case TShellFolder::DocumentsAndSettingsDir: {
       // The documents folder sits two levels below the folder of all
       // profiles ("...\<profiles>\<user>\<documents>"): climb while the
@@ -123,26 +147,15 @@ std::string ShellFolderOf(TShellFolder which, bool trailingBackslash, DirValuePr
       orElse(Bare(v.WindowsDir()));
       break;
     }
-    case TShellFolder::AllUsersAppDataDir:
-      cand = Shell(v, kCsidlCommonAppData, true);
-      orElse(Join(v.WindowsDir(), "Application Data"));
-      break;
-    case TShellFolder::AllUsersDocumentsDir:
-      cand = Shell(v, kCsidlCommonDocuments, true);
-      orElse(Join(v.WindowsDir(), "Documents"));
-      break;
-    case TShellFolder::AllUsersStartMenuDir:
-      cand = Shell(v, kCsidlCommonStartMenu, false);
-      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu"));
-      break;
-    case TShellFolder::AllUsersStartProgramMenuDir:
-      cand = Shell(v, kCsidlCommonPrograms, false);
-      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Start Menu\\Programs"));
-      break;
-    case TShellFolder::AllUsersDesktopDir:
-      cand = Shell(v, kCsidlCommonDesktopDirectory, false);
-      orElse(Join(ShellFolderOf(TShellFolder::AllUsersDir, false, v), "Desktop"));
-      break;
+    default:
+      for (const ShellFolderRule& rule : kShellFolderRules) {
+        if (rule.folder != which) continue;
+        // Each fallback is made whether or not it is taken, as the shell
+        // look-ups behind it create folders in their turn.
+        cand = Shell(v, rule.csidl, rule.create);
+        orElse(Join(UnderFolder(rule.under, v), rule.name));
+        if (rule.orElse != Under::Nothing) orElse(Join(UnderFolder(rule.orElse, v), rule.name));
+      }
   }
   if (cand.empty()) return cand;
   return AdjustTrailingBackslash(cand, trailingBackslash);
@@ -214,16 +227,30 @@ bool DateMacroText(char code, const SDateTime& now, DirValueProvider& v, std::st
       out = IntText((int64_t)std::llround(DateTimeToDays(day) - DateTimeToDays(start)));
       return true;
     }
-    case '1': out = dd + "-" + mm + "-" + yy; return true;
-    case '2': out = mm + "-" + dd + "-" + yy; return true;
-    case '3': out = yy + "-" + mm + "-" + dd; return true;
-    case '4': out = dd + "-" + mm + "-" + yyyy; return true;
-    case '5': out = mm + "-" + dd + "-" + yyyy; return true;
-    case '6': out = yyyy + "-" + mm + "-" + dd; return true;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
     case '7': {
-      char ts = v.TimeSeparator();
-      out = yyyy + "-" + mm + "-" + dd + " " + ZeroPad(now.Hour, 2) + ts + ZeroPad(now.Minute, 2) +
-            ts + ZeroPad(now.Second, 2);
+      // The order of day, month and year; "y" is the year's last two
+      // digits, "Y" all four.
+      static const char kOrder[][4] = {"dmy", "mdy", "ymd", "dmY", "mdY", "Ymd", "Ymd"};
+      out.clear();
+      for (const char* part = kOrder[code - '1']; *part; ++part) {
+        if (!out.empty()) out += '-';
+        out += *part == 'd' ? dd : *part == 'm' ? mm : *part == 'y' ? yy : yyyy;
+      }
+      if (code == '7') {
+        const char ts = v.TimeSeparator();
+        out += ' ';
+        out += ZeroPad(now.Hour, 2);
+        out += ts;
+        out += ZeroPad(now.Minute, 2);
+        out += ts;
+        out += ZeroPad(now.Second, 2);
+      }
       return true;
     }
     default: return false;
@@ -338,8 +365,8 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   // Most values ask the system (shell folders, registry, existing folders)
   // and a path names one or two macros: a value is looked up only when the
   // text holds its macro.
-  auto sepRuleOf = [&](const char* macro, auto value) {
-    if (m.Has(macro)) m.Set(ReplaceDirMacro(t, macro, value(), sep));
+  auto sepRuleOf = [&](const char* macro, std::string (*value)(DirValueProvider&)) {
+    if (m.Has(macro)) m.Set(ReplaceDirMacro(t, macro, value(v), sep));
   };
   auto plain = [&](const char* macro, const std::string& value) {
     if (m.Has(macro)) m.Set(ReplaceAllCI(t, macro, value));
@@ -349,7 +376,6 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   const std::string win = Bare(v.WindowsDir()), sys = Bare(v.SystemDir());
   const std::string origin = OriginDir(v);
   const std::string own = DirPart(v.ExePath());
-  auto sys16 = [&] { return System16DirOf(v); };
 
   plain("<UnInstallExePath>", NamedValue("UnInstallExePath"));
   if (m.Has("<RunTimeDir_")) {
@@ -363,7 +389,7 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   sepRule("<Auxiliary Folder>", aux);
   sepRule("<Windows Directory>", win);
   sepRule("<System Directory>", sys);
-  sepRuleOf("<System16 Directory>", sys16);
+  sepRuleOf("<System16 Directory>", System16DirOf);
   // A text that already used the older folder macros keeps no newer ones:
   // both spellings in one path would name the folder twice.
   if (t != snapshot) {
@@ -379,7 +405,7 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   sepRule("<WinDir>", win);
   sepRule("<WinSysDir>", sys);
   sepRule("<WinSys32Dir>", sys);
-  sepRuleOf("<WinSys16Dir>", sys16);
+  sepRuleOf("<WinSys16Dir>", System16DirOf);
   plain("<InstallDrive>", Lead(app, 3));
   plain("<WinDrive>", Lead(win, 3));
   plain("<WinSysDrive>", Lead(sys, 3));
@@ -388,15 +414,19 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   plain("<WinDisk>", Lead(win, 2));
   plain("<WinSysDisk>", Lead(sys, 2));
   plain("<OriginDisk>", Lead(origin, 2));
-  sepRuleOf("<StartMenuDir>", [&] { return Bare(v.RegValue(kShellFoldersKey, "Start Menu")); });
-  sepRuleOf("<ProgramFilesDir>",
-            [&] { return Bare(v.RegValue(kCurrentVersionKey, "ProgramFilesDir")); });
-  sepRuleOf("<CommonFilesDir>",
-            [&] { return Bare(v.RegValue(kCurrentVersionKey, "CommonFilesDir")); });
-  sepRuleOf("<FontDir>", [&] { return FontDirOf(v); });
+  sepRuleOf("<StartMenuDir>", [](DirValueProvider& v) {
+    return Bare(v.RegValue(kShellFoldersKey, "Start Menu"));
+  });
+  sepRuleOf("<ProgramFilesDir>", [](DirValueProvider& v) {
+    return Bare(v.RegValue(kCurrentVersionKey, "ProgramFilesDir"));
+  });
+  sepRuleOf("<CommonFilesDir>", [](DirValueProvider& v) {
+    return Bare(v.RegValue(kCurrentVersionKey, "CommonFilesDir"));
+  });
+  sepRuleOf("<FontDir>", FontDirOf);
   sepRule("<SrcDir>", own);
   sepRule("<OriginDir>", origin);
-  sepRuleOf("<TempDir>", [&] { return Bare(v.TempDir()); });
+  sepRuleOf("<TempDir>", [](DirValueProvider& v) { return Bare(v.TempDir()); });
   sepRule("<ServiceDir>", own);
   static const struct {
     const char* macro;
@@ -418,7 +448,7 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
       {"<AllUsersDesktopDir>", TShellFolder::AllUsersDesktopDir},
   };
   for (const auto& s : kShell)
-    sepRuleOf(s.macro, [&] { return ShellFolderOf(s.folder, false, v); });
+    if (m.Has(s.macro)) m.Set(ReplaceDirMacro(t, s.macro, ShellFolderOf(s.folder, false, v), sep));
 
   // The separator added after a macro followed by its own backslash leaves a
   // doubled one behind.
