@@ -153,6 +153,58 @@ TEST(ReleaseFiles, EachCarriesItsManifestAndVersion) {
   }
 }
 
+// The window icon of the stub (and so of every setup and agent) at the two
+// sizes it carries, loaded the way the window class and the main window's
+// painting load it. Drawn once on white and once on black: the opaque pixels
+// come out the same on both, the transparent ones show the background, so an
+// icon the system cannot decode, or one drawn without its transparency,
+// fails here.
+TEST(ReleaseFiles, StubIconLoadsAtBothSizesWithItsTransparency) {
+  HMODULE m = LoadLibraryExW(kv::BinPath(L"stub.exe").c_str(), nullptr,
+                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, m);
+  for (const int size : {32, 16}) {
+    SCOPED_TRACE(size);
+    HICON icon = static_cast<HICON>(LoadImageW(m, L"MainIcon", IMAGE_ICON, size, size, 0));
+    ASSERT_NE(nullptr, icon);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::vector<std::vector<DWORD>> drawn;
+    for (const COLORREF background : {RGB(255, 255, 255), RGB(0, 0, 0)}) {
+      void* bits = nullptr;
+      HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(nullptr, bmp);
+      HGDIOBJ old = SelectObject(dc, bmp);
+      const RECT all = {0, 0, size, size};
+      HBRUSH brush = CreateSolidBrush(background);
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+      EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL));
+      GdiFlush();
+      const DWORD* px = static_cast<const DWORD*>(bits);
+      drawn.emplace_back(px, px + size * size);
+      SelectObject(dc, old);
+      DeleteObject(bmp);
+    }
+    DeleteDC(dc);
+    DestroyIcon(icon);
+    int opaque = 0, transparent = 0;
+    for (int i = 0; i < size * size; ++i) {
+      const DWORD onWhite = drawn[0][i] & 0xFFFFFF, onBlack = drawn[1][i] & 0xFFFFFF;
+      if (onWhite == onBlack) ++opaque;
+      if (onWhite == 0xFFFFFF && onBlack == 0) ++transparent;
+    }
+    EXPECT_GT(opaque, size * size / 4);
+    EXPECT_GT(transparent, 0);
+  }
+  FreeLibrary(m);
+}
+
 // ------------------------------------------------------------ planted DLLs
 // Names a program might search for beside itself: zlib (which the setup
 // inflates with), the libraries the stub loads by name, and two that system
