@@ -245,6 +245,34 @@ if(KV_WIN32)
   endif()
   string(REGEX REPLACE "^.*\n=+\n(.*)\n=+\n.*$" "\\1" _ld "${_ld}")
   string(REPLACE "KEEP(*(.eh_frame*))" "*(.eh_frame*)" _ld "${_ld}")
+  # Each section of the file takes a whole 512-byte block at least. What
+  # unwind information stays (the start-up code's) goes at the end of the
+  # read-only data; the tables of start-up and exit functions (.CRT) and the
+  # template of thread-local data (.tls) go into the data section, the
+  # thread-local data first, so its offsets in the section are its offsets
+  # in each thread's block.
+  set(_block "BLOCK\\(__section_alignment__\\) :\n  {\n([^}]*)  }\n")
+  string(REGEX MATCH "  \\.eh_frame ${_block}" _eh "${_ld}")
+  set(_eh_body "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "  \\.CRT ${_block}" _crt "${_ld}")
+  set(_crt_body "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "  \\.tls ${_block}" _tls "${_ld}")
+  set(_tls_body "${CMAKE_MATCH_1}")
+  string(FIND "${_ld}" "    __data_start__ = . ;\n" _data_at)
+  string(FIND "${_ld}" "    __rt_psrelocs_start = .;\n" _psrelocs_at)
+  if(NOT _eh OR NOT _crt OR NOT _tls OR _data_at LESS 0 OR _psrelocs_at LESS 0)
+    message(FATAL_ERROR "cannot merge the small sections in ${KV_NO_EH_SCRIPT}")
+  endif()
+  string(REPLACE "${_eh}" "" _ld "${_ld}")
+  string(REPLACE "${_crt}" "" _ld "${_ld}")
+  string(REPLACE "${_tls}" "" _ld "${_ld}")
+  string(REPLACE "    __data_start__ = . ;\n" "${_tls_body}    __data_start__ = . ;\n" _ld "${_ld}")
+  # (.CRT$XD*, the start-up code's thread-local initialisers, the default
+  # script leaves to be placed by name beside the others.)
+  string(REPLACE "    __data_end__ = . ;\n"
+                 "${_crt_body}    KEEP (*(SORT(.CRT$XD*)))\n    __data_end__ = . ;\n" _ld "${_ld}")
+  string(REPLACE "    . = ALIGN(4);\n    __rt_psrelocs_start = .;\n"
+                 "${_eh_body}    . = ALIGN(4);\n    __rt_psrelocs_start = .;\n" _ld "${_ld}")
   file(WRITE ${KV_NO_EH_SCRIPT}.tmp "${_ld}\n")
   configure_file(${KV_NO_EH_SCRIPT}.tmp ${KV_NO_EH_SCRIPT} COPYONLY)
 endif()
