@@ -79,13 +79,14 @@ std::string AgentSettings::InfoFilePath() const { return infoPath_; }
 std::string AgentSettings::OriginalFilePath() const { return originalPath_; }
 
 std::string AgentSettings::Text(bool info, const char* section, const char* key,
-                                const std::string& def) const {
+                                const char* def) const {
   return store_.ReadString(info ? infoPath_ : originalPath_, section, key, def);
 }
 
 int64_t AgentSettings::Int(bool info, const char* section, const char* key, int64_t def) const {
   int64_t v;
-  return ParseInt64(Text(info, section, key, IntText(def)), v) ? v : def;
+  const std::string& file = info ? infoPath_ : originalPath_;
+  return ParseInt64(store_.ReadString(file, section, key, IntText(def)), v) ? v : def;
 }
 
 bool AgentSettings::Switch(const char* key, int transient) const {
@@ -122,7 +123,7 @@ int32_t AgentSettings::VersionOriginal() const {
 }
 int32_t AgentSettings::Stamp() const { return (int32_t)Int(false, kOriginalSetup, "Stamp", 0); }
 std::string AgentSettings::ProgramName() const {
-  return Text(false, kOriginalSetup, "ProgramName", "");
+  return Text(false, kOriginalSetup, "ProgramName");
 }
 void AgentSettings::SetProbeSecondsInterval(int64_t s) { WriteInt("ProbeSecondsInterval", s); }
 void AgentSettings::SetProbeSecondsLast(int64_t t) { WriteTime("ProbeSecondsLast", t); }
@@ -131,26 +132,26 @@ void AgentSettings::SetReAskSecondsLast(int64_t t) { WriteTime("ReAskSecondsLast
 void AgentSettings::SetVersionOriginal(int32_t v) { WriteInt("VersionOriginal", v); }
 void AgentSettings::SetStamp(int32_t s) { WriteInt("Stamp", s); }
 std::string AgentSettings::DownloadedFiles() const {
-  return Text(false, kOriginalSetup, "DownloadedFiles", "");
+  return Text(false, kOriginalSetup, "DownloadedFiles");
 }
 void AgentSettings::SetDownloadedFiles(const std::string& record) {
   store_.WriteString(originalPath_, kOriginalSetup, "DownloadedFiles", record);
 }
 std::string AgentSettings::RefusedInfo() const {
-  return Text(false, kOriginalSetup, "RefusedInfo", "");
+  return Text(false, kOriginalSetup, "RefusedInfo");
 }
 void AgentSettings::SetRefusedInfo(const std::string& digest) {
   store_.WriteString(originalPath_, kOriginalSetup, "RefusedInfo", digest);
 }
 
-std::string AgentSettings::TargetDir() const { return Text(false, "Directories", "TargetDir", ""); }
-std::string AgentSettings::SharedDir() const { return Text(false, "Directories", "SharedDir", ""); }
+std::string AgentSettings::TargetDir() const { return Text(false, "Directories", "TargetDir"); }
+std::string AgentSettings::SharedDir() const { return Text(false, "Directories", "SharedDir"); }
 std::string AgentSettings::AuxiliaryDir() const {
-  return Text(false, "Directories", "AuxiliaryDir", "");
+  return Text(false, "Directories", "AuxiliaryDir");
 }
-std::string AgentSettings::StartUpLink() const { return Text(false, "UnInstall", "StartUpLink", ""); }
+std::string AgentSettings::StartUpLink() const { return Text(false, "UnInstall", "StartUpLink"); }
 std::string AgentSettings::CheckforNewUpdateLink() const {
-  return Text(false, "UnInstall", "CheckforNewUpdateLink", "");
+  return Text(false, "UnInstall", "CheckforNewUpdateLink");
 }
 std::string AgentSettings::BtnText() const { return Text(false, "MsgBox", "BtnText", kDefaultButtons); }
 std::string AgentSettings::ErrorCaption() const { return Text(false, "MsgBox", "Error", "Error"); }
@@ -174,32 +175,32 @@ std::string AgentSettings::MessageText(int n) const {
       {32, "Downloading UPDATE File..."}, {33, "Downloading INFORM File..."},
       {34, "New Version"},               {35, "Download"},
   };
-  std::string def;
+  const char* def = "";
   for (const auto& d : kDefaults)
     if (d.n == n) def = d.text;
   return Text(false, "AutoUpdate", ("s" + IntText(n)).c_str(), def);
 }
 
 std::string AgentSettings::DownloadURL_UPDATE() const {
-  return Text(true, kNewSetup, "DownloadURL_UPDATE", "");
+  return Text(true, kNewSetup, "DownloadURL_UPDATE");
 }
 std::string AgentSettings::NameOfUpdateFile() const {
-  return Text(true, kNewSetup, "NameOfUpdateFile", "");
+  return Text(true, kNewSetup, "NameOfUpdateFile");
 }
 int32_t AgentSettings::SizeOfUpdateFile() const {
   return (int32_t)Int(true, kNewSetup, "SizeOfUpdateFile", 0);
 }
 int32_t AgentSettings::VersionNew() const { return (int32_t)Int(true, kNewSetup, "VersionNew", 0); }
 int32_t AgentSettings::NewStamp() const { return (int32_t)Int(true, kNewSetup, "Stamp", 0); }
-std::string AgentSettings::ValidVersions() const { return Text(true, kNewSetup, "ValidVersions", ""); }
+std::string AgentSettings::ValidVersions() const { return Text(true, kNewSetup, "ValidVersions"); }
 std::string AgentSettings::NewProgramName() const {
-  return Text(true, kNewSetup, "ProgramName", "");
+  return Text(true, kNewSetup, "ProgramName");
 }
 std::string AgentSettings::RunningProcess() const {
-  return Text(true, kNewSetup, "RunningProcess", "");
+  return Text(true, kNewSetup, "RunningProcess");
 }
 std::string AgentSettings::ShutDownMethod() const {
-  return Text(true, kNewSetup, "ShutDownMethod", "");
+  return Text(true, kNewSetup, "ShutDownMethod");
 }
 bool AgentSettings::RequestConfirmationBeforeDownload() const {
   return Switch("RequestConfirmationBeforeDownload", TransientSettings::ConfirmDownload);
@@ -230,10 +231,10 @@ bool AgentSettings::RemoveCheckForNewUpdateShortcut() const {
 }
 int64_t AgentSettings::AutoInform() const { return Int(true, "General", "AutoInform", 0); }
 std::string AgentSettings::DownloadURL_INFORM() const {
-  return Text(true, "AutoInform", "DownloadURL_INFORM", "");
+  return Text(true, "AutoInform", "DownloadURL_INFORM");
 }
 std::string AgentSettings::NameOfInformFile() const {
-  return Text(true, "AutoInform", "NameOfInformFile", "");
+  return Text(true, "AutoInform", "NameOfInformFile");
 }
 int32_t AgentSettings::SizeOfInformFile() const {
   return (int32_t)Int(true, "AutoInform", "SizeOfInformFile", 0);

@@ -156,7 +156,9 @@ class AgentSettings {
   int64_t AutoInformH() const;
 
  private:
-  std::string Text(bool info, const char* section, const char* key, const std::string& def) const;
+  // Read with literal names and defaults: no string is made for them at
+  // each reader.
+  std::string Text(bool info, const char* section, const char* key, const char* def = "") const;
   int64_t Int(bool info, const char* section, const char* key, int64_t def) const;
   bool Switch(const char* key, int transient) const;
   void WriteInt(const char* key, int64_t value);
