@@ -130,6 +130,10 @@ LogWriter AttachedLogWriter() { return g_logWriter; }
 void LogLine(const std::string& text) {
   if (LogEnabled() && g_logWriter) g_logWriter(text);
 }
+
+void LogLine(const char* text) {
+  if (LogEnabled()) LogLine(std::string(text));
+}
 #endif
 
 const std::string& LogFilePathOnce(const std::string& exePath) {

@@ -120,6 +120,9 @@ void AttachLogWriter(LogWriter writer);
 LogWriter AttachedLogWriter();
 // One line of the update-agent log, written only when LogEnabled.
 void LogLine(const std::string& text);
+// The same for a fixed text (most lines): the line's string is made only
+// when the log is on, not at every caller.
+void LogLine(const char* text);
 
 #ifdef _WIN32
 // Registers the viewer message, creates the delivery lock and attaches

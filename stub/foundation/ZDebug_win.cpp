@@ -88,3 +88,7 @@ void LogLine(const std::string& text) {
   const std::string& path = LogFilePathOnce(ExePath(false));
   if (!path.empty()) AppendTextShared(path.c_str(), line);
 }
+
+void LogLine(const char* text) {
+  if (LogEnabled()) LogLine(std::string(text));
+}
