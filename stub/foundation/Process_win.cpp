@@ -81,7 +81,7 @@ std::vector<DWORD> ProcessIds() {
   if (!p.Usable()) return ids;
   DWORD bytes = 1024;
   for (;;) {
-    ids.assign(bytes / sizeof(DWORD), 0);
+    ids = std::vector<DWORD>(bytes / sizeof(DWORD));
     DWORD got = 0;
     if (!p.enumProcesses(ids.data(), bytes, &got)) {
       ids.clear();
@@ -89,7 +89,7 @@ std::vector<DWORD> ProcessIds() {
     }
     // A full buffer may have cut the list: grow and ask again.
     if (got < bytes) {
-      ids.resize(got / sizeof(DWORD));
+      ids.erase(ids.begin() + got / sizeof(DWORD), ids.end());
       return ids;
     }
     bytes += 1024;
