@@ -71,6 +71,11 @@ void TracePidLine(const std::string& text) {
   WriteLine();
 }
 
+void TracePidLine(const char* text) {
+  TraceOut << CurrentProcessId() << text;
+  WriteLine();
+}
+
 void TraceTextLine(const std::string& text) {
   TraceOut << text;
   WriteLine();

@@ -80,6 +80,7 @@ void WriteLine();
 // One trace line: the process id in decimal, then `text` (which by
 // convention begins with a blank).
 void TracePidLine(const std::string& text);
+void TracePidLine(const char* text);
 // `text` as one trace line, without the process id.
 void TraceTextLine(const std::string& text);
 
