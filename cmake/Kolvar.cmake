@@ -228,7 +228,7 @@ endif()
 # The i686 stub.exe travels inside every setup, web-install stub and
 # installed update agent: its size is budgeted (bytes, static zlib included).
 set(KV_STUB_SIZE_BUDGET 204800 CACHE STRING "size budget of the i686 stub.exe in bytes")
-option(KV_STUB_SIZE_ENFORCE "fail the build when the i686 stub.exe is over its budget" OFF)
+option(KV_STUB_SIZE_ENFORCE "fail the build when the i686 stub.exe is over its budget" ON)
 
 # The i686 linker's default script keeps every .eh_frame section, and each of
 # them refers to the code it describes, so --gc-sections can drop no function
