@@ -63,6 +63,9 @@ void ShowCopyProgress(TUserInterface& ui) {
 
 namespace {
 
+// One "ERROR:" line of the agent's log.
+void LogError(const std::string& text) { LogLine("ERROR: " + text); }
+
 // Refuses a target name or a location before anything is read or written:
 // one log line and one trace line say why.
 bool Refuse(const std::string& what, const std::string& value, const std::string& why,
@@ -172,7 +175,7 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
     // The name comes from a downloaded information file: one that cannot
     // name a file in the agent's folder is not fetched at all.
     errorText = "Bad file name: " + fileName;
-    LogLine("ERROR: " + errorText);
+    LogError(errorText);
     return false;
   }
   // The information file comes from the agent's own package; the setup and
@@ -271,7 +274,7 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
       result = false;
       std::string message =
           IsErrorPage(files, target, std::string()) ? ErrorPageText(source) : "Bad Secret Token!";
-      LogLine("ERROR: " + message);
+      LogError(message);
       ui.ErrorBox(kBoxWithHeader, message, settings.ErrorCaption(), int(settings.CharSet()),
                   settings.BtnText());
     } else if (!keyText.empty()) {
@@ -292,14 +295,14 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
     if (result && !files.MoveReplace(target, folder + name)) {
       result = false;
       errorText = name + " --- Error writing file";
-      LogLine("ERROR: " + errorText);
+      LogError(errorText);
     } else if (result) {
       target.clear();
       settings.SetDownloadedFiles(RecordDownload(settings.DownloadedFiles(), name));
     }
   } else {
     // Why nothing arrived: a size limit, a transfer failure, a missing file.
-    LogLine("ERROR: " + errorText);
+    LogError(errorText);
     if (source.size() > 2 && confirm) {
       std::string notice =
           AUFailureNotice(source, roles.network.AbortRequested(), settings.MessageText(3),

@@ -27,19 +27,15 @@ bool LoadRichEdit() {
   return lib != nullptr;
 }
 
-std::vector<std::string> ListItems(const std::string& list) {
-  std::vector<std::string> items;
-  if (list.size() < 2) return items;
+// Item `index` (from 0) of a list that begins with its delimiter and ends
+// each item with it ("|a|b|"); empty when the list has no such item.
+std::string ListItem(const std::string& list, size_t index) {
+  if (list.size() < 2) return std::string();
   const char delim = list[0];
   size_t start = 1;
   for (size_t at; (at = list.find(delim, start)) != std::string::npos; start = at + 1)
-    items.push_back(list.substr(start, at - start));
-  return items;
-}
-
-std::string ListItem(const std::string& list, size_t index) {
-  const std::vector<std::string> items = ListItems(list);
-  return index < items.size() ? items[index] : std::string();
+    if (index-- == 0) return list.substr(start, at - start);
+  return std::string();
 }
 
 // ---------------------------------------------------------------- state
