@@ -286,6 +286,13 @@ int LoadStartupLibraries() {
   return loaded;
 }
 
+void LoadStartupLibrariesOnce() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  LoadStartupLibraries();
+}
+
 // ------------------------------------------------------------ geometry, locale
 int PointsToPixels(int points) {
   if (g_dpi == 0) {

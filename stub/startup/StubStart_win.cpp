@@ -100,7 +100,7 @@ void DoRunStubWin(TStubWork& work) {
         LogLine("CheckTestMode");
         TestModeRefresh(true);
         LogLine("WinMain");
-        WinMain_Stub(&work);
+        WinMain_Stub(&work, work.HiddenRun());
         // The batch deletes the copy once this process has ended.
         LogLine("DeleteMySelf");
         ScheduleSelfDelete(false);
@@ -109,7 +109,7 @@ void DoRunStubWin(TStubWork& work) {
         StartSpanLevel2(OwnExePath(), StubArguments());
         break;
       case StubMode::SetupRun:
-        WinMain_Stub(&work);
+        WinMain_Stub(&work, work.HiddenRun());
         // The level-2 copy deletes itself and its folder.
         if (IsSpanLevel2(g_arguments)) ScheduleSelfDelete(true);
         break;
@@ -142,6 +142,13 @@ int RunStub() {
   int exitCode = 0;
   {
     TStubWork work(*g_own, exe, g_isAgent);
+    // Before any window exists: the shell, the script and line-services
+    // libraries and the rich-edit control the message boxes use, from the
+    // system folder only, held for the whole run. A hidden setup run, which
+    // shows no box unless something fails, leaves them to its first box:
+    // the rich-edit library brings in the COM libraries, the costliest part
+    // of the start under the emulated 32-bit loader.
+    if (!work.HiddenRun()) LoadStartupLibrariesOnce();
     DoRunStubWin(work);
     exitCode = work.ExitCode();
   }

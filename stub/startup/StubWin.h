@@ -66,10 +66,13 @@ class TStubWork;
 // destruction, then stops the timer, releases the download library and
 // tells the notification window 43. Returns when the loop has ended. The
 // window's timer and the agent's messages reach `work` (null: nothing runs,
-// an agent command answers 0).
-void WinMain_Stub(TStubWork* work);
+// an agent command answers 0). A hidden run's window gets its one tick at
+// once, and its bars (with the common-controls library) are made only when
+// the window is first shown, from what was set until then.
+void WinMain_Stub(TStubWork* work, bool hiddenRun);
 
-// The main window and its children (nullptr before WinMain_Stub / after).
+// The main window and its children (nullptr before WinMain_Stub / after;
+// the bars also before a hidden run's window is first shown).
 HWND MainWindow();
 // True once the main window has been destroyed (closed for good).
 bool MainWindowClosed();
@@ -89,7 +92,7 @@ void Notify(int code, intptr_t detail);
 
 // Progress of extraction and downloads: Reset(total, step, position) sets
 // the bar's range, position and step and restarts the activity bar; Step
-// advances both.
+// advances both (kept for the bars until they are made).
 void ProgressReset(int64_t total, int step, int position);
 void ProgressStep();
 

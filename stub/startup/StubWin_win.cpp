@@ -32,6 +32,15 @@ struct StubWinState {
   HWND notifyWnd = nullptr;
   UINT notifyMsg = 0;
   int activityCounter = 0;
+  // A hidden run makes the bars when the window is first shown; until then
+  // their state is kept here (and kept up to date after).
+  bool partsOnShow = false;
+  bool partsMade = false;
+  bool activityShown = false;
+  bool progressSet = false;
+  int64_t progressTotal = 0;
+  int progressStep = 1;
+  int64_t progressPos = 0;
 };
 StubWinState g;
 
@@ -55,16 +64,51 @@ void SetLabelFont(HFONT font) {
   g.labelFont.Reset(font);
 }
 
+void ApplyProgress() {
+  if (!g.progress || !g.progressSet) return;
+  ProgressRange range = RangeFor(g.progressTotal);
+  if (range.wide)
+    SendMessageA(g.progress, PBM_SETRANGE32, 0, range.max);
+  else
+    SendMessageA(g.progress, PBM_SETRANGE, 0, MAKELPARAM(0, range.max));
+  SendMessageA(g.progress, PBM_SETPOS, (WPARAM)g.progressPos, 0);
+  SendMessageA(g.progress, PBM_SETSTEP, (WPARAM)g.progressStep, 0);
+}
+
+void ApplyActivity() {
+  if (!g.activity || !g.progressSet) return;
+  SendMessageA(g.activity, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
+  SendMessageA(g.activity, PBM_SETPOS, (WPARAM)g.activityCounter, 0);
+  SendMessageA(g.activity, PBM_SETSTEP, 1, 0);
+}
+
+// The two bars, with what was set before they existed.
+void MakeDisplayParts(HWND wnd) {
+  if (g.partsMade) return;
+  g.partsMade = true;
+  // comctl32 is bound by name from the system directory: a static import
+  // would be resolved from the setup file's own folder first, where a
+  // planted copy could wait.
+  typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+  InitFn init = reinterpret_cast<InitFn>(
+      reinterpret_cast<void*>(LoadProc("comctl32.dll", "InitCommonControlsEx")));
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
+  if (init) init(&icc);
+  StubWinLayout l = ChildLayout(OwnPackage().Charset());
+  g.progress = MakeChild(wnd, PROGRESS_CLASSA, WS_VISIBLE, l.progress);
+  g.activity = MakeChild(wnd, PROGRESS_CLASSA, g.activityShown ? WS_VISIBLE : 0, l.activity);
+  ApplyProgress();
+  ApplyActivity();
+}
+
 void OnCreate(HWND wnd) {
   g.main = wnd;
-  // The charset of the language entry chosen for this process.
-  int charset = TGFileInfo(OwnExePath()).Charset();
-  StubWinLayout l = ChildLayout(charset);
-  g.label = MakeChild(wnd, "Static", WS_VISIBLE, l.label);
-  g.progress = MakeChild(wnd, PROGRESS_CLASSA, WS_VISIBLE, l.progress);
-  g.activity = MakeChild(wnd, PROGRESS_CLASSA, 0, l.activity);
-  SetTimer(wnd, kTimerId, 1000, nullptr);
+  // The charset of the language entry chosen for this process. The label
+  // is a system class: it costs no library.
+  g.label = MakeChild(wnd, "Static", WS_VISIBLE, ChildLayout(OwnPackage().Charset()).label);
   SetLabelFont(MakeFont("Tahoma", DEFAULT_CHARSET, -11));
+  if (!g.partsOnShow) MakeDisplayParts(wnd);
+  SetTimer(wnd, kTimerId, 1000, nullptr);
 }
 
 void OnPaint(HWND wnd) {
@@ -107,8 +151,10 @@ void Notify(int code, intptr_t detail) {
 }
 
 void ShowActivityBar() {
+  g.activityShown = true;
   if (g.activity) ShowWindow(g.activity, SW_SHOW);
 }
+
 
 void SetStatusText(HWND label, const std::string& text, const std::string& face, int charset,
                    int sizePoints) {
@@ -130,24 +176,19 @@ void SetStatusText(HWND label, const std::string& text, const std::string& face,
 }
 
 void ProgressReset(int64_t total, int step, int position) {
-  ProgressRange range = RangeFor(total);
-  if (g.progress) {
-    if (range.wide)
-      SendMessageA(g.progress, PBM_SETRANGE32, 0, range.max);
-    else
-      SendMessageA(g.progress, PBM_SETRANGE, 0, MAKELPARAM(0, range.max));
-    SendMessageA(g.progress, PBM_SETPOS, (WPARAM)position, 0);
-    SendMessageA(g.progress, PBM_SETSTEP, (WPARAM)step, 0);
-  }
+  g.progressSet = true;
+  g.progressTotal = total;
+  g.progressStep = step;
+  g.progressPos = position;
   g.activityCounter = 0;
-  if (g.activity) {
-    SendMessageA(g.activity, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
-    SendMessageA(g.activity, PBM_SETPOS, 0, 0);
-    SendMessageA(g.activity, PBM_SETSTEP, 1, 0);
-  }
+  ApplyProgress();
+  ApplyActivity();
 }
 
 void ProgressStep() {
+  // The bar itself wraps past its end; the kept position is only for a bar
+  // made later, which shows it clamped.
+  g.progressPos += g.progressStep;
   if (g.progress) SendMessageA(g.progress, PBM_STEPIT, 0, 0);
   g.activityCounter = NextActivity(g.activityCounter);
   if (g.activity) SendMessageA(g.activity, PBM_SETPOS, (WPARAM)g.activityCounter, 0);
@@ -160,6 +201,9 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_PAINT:
       OnPaint(wnd);
+      break;
+    case WM_SHOWWINDOW:
+      if (wParam) MakeDisplayParts(wnd);
       break;
     case WM_CLOSE:
       if (!CloseMainWindow()) return 0;
@@ -195,20 +239,15 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }
 
-void WinMain_Stub(TStubWork* work) {
+void WinMain_Stub(TStubWork* work, bool hiddenRun) {
+  // Nothing of an earlier window of the process (a test hosting several).
+  g.destroyed = g.partsMade = g.activityShown = g.progressSet = false;
   g.work = work;
+  g.partsOnShow = hiddenRun;
   const std::string args = StubArguments();
   int64_t sleep = SwitchIntIn(args, "/SleepX=", -1);
   if (sleep >= 0) AgentTick().TimerCount = -sleep;
 
-  // comctl32 is bound by name from the system directory: a static import
-  // would be resolved from the setup file's own folder first, where a
-  // planted copy could wait.
-  typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
-  InitFn init = reinterpret_cast<InitFn>(
-      reinterpret_cast<void*>(LoadProc("comctl32.dll", "InitCommonControlsEx")));
-  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
-  if (init) init(&icc);
   HINSTANCE inst = GetModuleHandleA(nullptr);
   const std::string cls = MainClassName();
   WNDCLASSA wc = {};
@@ -231,8 +270,9 @@ void WinMain_Stub(TStubWork* work) {
 
   if (wnd) {
     ShowWindow(wnd, SW_HIDE);
-    // A hidden setup run has no display to pace: its one tick comes at once.
-    if (work && work->QuickFirstTick()) SetTimer(wnd, kTimerId, USER_TIMER_MINIMUM, nullptr);
+    // A hidden setup run has no display to pace: its one tick comes at once
+    // (a timer's shortest period is still about 10 ms).
+    if (hiddenRun) PostMessageA(wnd, WM_TIMER, kTimerId, 0);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);

@@ -140,10 +140,62 @@ TEST(StubWin, WindowProgressStatusAndClose) {
   ASSERT_NE(AutoPlayMessage(), 0u);
   ASSERT_NE(SetTimer(nullptr, 0, 200, CheckWindow), 0u);
   DWORD start = GetTickCount();
-  WinMain_Stub(nullptr);
+  WinMain_Stub(nullptr, false);
   EXPECT_TRUE(g_checked) << "the loop ended before the checks ran";
   EXPECT_FALSE(IsWindow(g_main));
   EXPECT_LT(GetTickCount() - start, 20000u);
+}
+
+// A hidden run's window: the status line but no bars until it is shown;
+// then they show what was set before.
+void CALLBACK CheckHiddenRunWindow(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_main = MainWindow();
+  ASSERT_NE(g_main, nullptr);
+  KillTimer(g_main, 1);
+  g_checked = true;
+  HWND label = GetWindow(g_main, GW_CHILD);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label, StatusLabel());
+  EXPECT_EQ(GetWindow(label, GW_HWNDNEXT), nullptr);
+
+  ShowActivityBar();
+  ProgressReset(70000, 5, 10);
+  for (int i = 0; i < 3; ++i) ProgressStep();
+  EXPECT_EQ(GetWindow(label, GW_HWNDNEXT), nullptr) << "made before the window was shown";
+
+  ShowWindow(g_main, SW_SHOWNOACTIVATE);
+  HWND progress = GetWindow(label, GW_HWNDNEXT);
+  HWND activity = progress ? GetWindow(progress, GW_HWNDNEXT) : nullptr;
+  ASSERT_TRUE(progress && activity);
+  EXPECT_EQ(ClassOf(progress), "msctls_progress32");
+  EXPECT_EQ(RangeHigh(progress), 70000);
+  EXPECT_EQ(Pos(progress), 10 + 3 * 5);
+  EXPECT_TRUE(IsWindowVisible(activity));
+  EXPECT_EQ(RangeHigh(activity), 5);
+  EXPECT_EQ(Pos(activity), 3);
+  // Made once: a second show adds nothing, and the bars go on from there.
+  ShowWindow(g_main, SW_HIDE);
+  ShowWindow(g_main, SW_SHOWNOACTIVATE);
+  EXPECT_EQ(GetWindow(activity, GW_HWNDNEXT), nullptr);
+  ProgressStep();
+  EXPECT_EQ(Pos(progress), 10 + 4 * 5);
+  EXPECT_EQ(Pos(activity), 4);
+
+  HTTP_SetAbort(true);  // a set abort flag lets the first close through
+  PostMessageA(g_main, WM_CLOSE, 0, 0);
+}
+
+TEST(StubWin, HiddenRunMakesItsBarsWhenShown) {
+  g_checked = false;
+  // The quit request an earlier window of this process left behind.
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  ASSERT_NE(SetTimer(nullptr, 0, 200, CheckHiddenRunWindow), 0u);
+  WinMain_Stub(nullptr, true);
+  EXPECT_TRUE(g_checked) << "the loop ended before the checks ran";
+  EXPECT_FALSE(IsWindow(g_main));
 }
 
 }  // namespace

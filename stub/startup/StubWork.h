@@ -78,9 +78,10 @@ class TStubWork {
   // The process exit code: 0, or the setup run's (the engine's, or its own
   // failure code, StubSetup.h).
   int ExitCode() const { return setupRun_.exitCode; }
-  // A hidden setup run (/hide or the package's hidden setup): its single
-  // tick need not wait for the first second of the timer.
-  bool QuickFirstTick() const;
+  // A hidden setup run (/hide or the package's hidden setup): its window is
+  // never shown, so its single tick need not wait for the first second of
+  // the timer, and nothing made only for the display is made before a show.
+  bool HiddenRun() const;
 
   TUserInterface& UserInterface() { return ui_; }
 

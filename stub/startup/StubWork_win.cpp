@@ -104,7 +104,7 @@ void TStubWork::TimerTick(HWND window) {
     SetupTimerTick(setupRun_, window);
 }
 
-bool TStubWork::QuickFirstTick() const {
+bool TStubWork::HiddenRun() const {
   return !isAgent_ && (HasSwitch("/hide") || own_.HiddenSetup());
 }
 
