@@ -335,11 +335,6 @@ FARPROC LoadProc(const std::string& library, const std::string& procedure, HMODU
 // whole run with the system's file-error boxes suppressed; missing ones are
 // skipped. Returns how many were loaded.
 int LoadStartupLibraries();
-// LoadStartupLibraries for the first caller of the process; later calls do
-// nothing. A run that never shows a message box (a hidden setup) skips the
-// rich-edit libraries at start-up: the boxes load them before their first
-// rich-edit window.
-void LoadStartupLibrariesOnce();
 
 // ------------------------------------------------------------ geometry, locale
 // points * vertical screen dpi / 72, rounded; the dpi is read once.

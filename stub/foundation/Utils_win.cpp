@@ -286,13 +286,6 @@ int LoadStartupLibraries() {
   return loaded;
 }
 
-void LoadStartupLibrariesOnce() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  LoadStartupLibraries();
-}
-
 // ------------------------------------------------------------ geometry, locale
 int PointsToPixels(int points) {
   if (g_dpi == 0) {

@@ -2,5 +2,12 @@
 #include <windows.h>
 
 #include "StubRun.h"
+#include "Utils.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunStub(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before any window exists: the shell, the script and line-services
+  // libraries and the rich-edit control the message boxes use, from the
+  // system folder only, held for the whole run.
+  LoadStartupLibraries();
+  return RunStub();
+}

@@ -142,13 +142,6 @@ int RunStub() {
   int exitCode = 0;
   {
     TStubWork work(*g_own, exe, g_isAgent);
-    // Before any window exists: the shell, the script and line-services
-    // libraries and the rich-edit control the message boxes use, from the
-    // system folder only, held for the whole run. A hidden setup run, which
-    // shows no box unless something fails, leaves them to its first box:
-    // the rich-edit library brings in the COM libraries, the costliest part
-    // of the start under the emulated 32-bit loader.
-    if (!work.HiddenRun()) LoadStartupLibrariesOnce();
     DoRunStubWin(work);
     exitCode = work.ExitCode();
   }

@@ -138,7 +138,6 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
                                    WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
                                x, y, width, height, owner, nullptr, inst, nullptr);
   if (dialog.wnd) {
-    LoadStartupLibrariesOnce();  // the rich-edit class, when start-up left it out
     dialog.text = CreateWindowExA(0, "RICHEDIT", "",
                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE |
                                       ES_READONLY | ES_AUTOVSCROLL,

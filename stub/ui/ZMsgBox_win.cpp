@@ -219,7 +219,6 @@ void CreateTextControl(const MarkedText& marked, bool rtl) {
     style |= ES_RIGHT;
     exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
   }
-  LoadStartupLibrariesOnce();  // the rich-edit class, when start-up left it out
   HWND text = CreateWindowExA(exStyle, "RICHEDIT", "", style, 0, 0, ext.width + 10, ext.height,
                               g_box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
   g_box.text = text;
