@@ -155,7 +155,6 @@ void ShowActivityBar() {
   if (g.activity) ShowWindow(g.activity, SW_SHOW);
 }
 
-
 void SetStatusText(HWND label, const std::string& text, const std::string& face, int charset,
                    int sizePoints) {
   if (!label) return;
