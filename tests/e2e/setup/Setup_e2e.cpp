@@ -306,8 +306,14 @@ std::wstring BuildSetup(const std::wstring& dir, const std::wstring& name,
   std::wstring args = L"--stub \"" + kv::BinPath(L"stub.exe") + L"\" -o \"" + out + L"\" \"" + dir +
                       L"\\setup.manifest\"";
   DWORD code = 99;
-  if (!pack.Start(kv::BinPath(L"pack.exe"), args, dir) || !pack.WaitExit(60000, &code) || code)
+  if (!pack.Start(kv::BinPath(L"pack.exe"), args, dir)) {
+    ADD_FAILURE() << "pack did not start: error " << GetLastError();
     return L"";
+  }
+  if (!pack.WaitExit(60000, &code) || code) {
+    ADD_FAILURE() << "pack ended with " << code;
+    return L"";
+  }
   return out;
 }
 
@@ -410,14 +416,18 @@ TEST_F(SetupTest, FaultsEndWithTheirExitCodeAndLeaveNothingBehind) {
       {"package end beyond the file", kEndBeyondTheFile, "", L"/hide", false, 2001, false,
        L"Bad CRC!"},
   };
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DeleteFileW(RecorderLog().c_str());
+    // A folder of its own for each case: the setup that just ended may still
+    // hold its file and folder for a moment.
+    const std::wstring scratch = L"setup-fault-" + std::to_wstring(++n);
     std::wstring setup;
     if (c.prep == kStaged || c.prep == kEndBeyondTheFile) {
-      setup = Stage(L"setup-recorder.exe", L"setup-fault");
+      setup = Stage(L"setup-recorder.exe", scratch);
     } else {
-      setup = BuildSetup(kv::ScratchDir(L"setup-fault"), L"setup-fault.exe",
+      setup = BuildSetup(kv::ScratchDir(scratch), L"setup-fault.exe",
                          RecorderManifest(c.files, "compression = 0\n"));
     }
     ASSERT_FALSE(setup.empty());
