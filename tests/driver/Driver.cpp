@@ -195,8 +195,15 @@ std::wstring ScratchDir(const std::wstring& name) {
   op.wFunc = FO_DELETE;
   op.pFrom = from.c_str();
   op.fFlags = FOF_NO_UI;
-  if (GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES) SHFileOperationW(&op);
-  CreateDirectoryW(dir.c_str(), nullptr);
+  // A program that ran from the folder a moment ago can hold it, or a file
+  // in it, a little longer than its process: try again until the folder is
+  // gone and made anew, so no caller ever gets yesterday's files.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES) SHFileOperationW(&op);
+    if (CreateDirectoryW(dir.c_str(), nullptr)) return dir;
+    Sleep(100);
+  }
+  std::fprintf(stderr, "ScratchDir: cannot make %s afresh\n", Narrow(dir).c_str());
   return dir;
 }
 
