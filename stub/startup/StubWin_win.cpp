@@ -239,8 +239,10 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void WinMain_Stub(TStubWork* work, bool hiddenRun) {
-  // Nothing of an earlier window of the process (a test hosting several).
+  // Nothing of an earlier window of the process (a test hosting several),
+  // not even the handles of its bars, which a new window may reuse.
   g.destroyed = g.partsMade = g.activityShown = g.progressSet = false;
+  g.progress = g.activity = nullptr;
   g.work = work;
   g.partsOnShow = hiddenRun;
   const std::string args = StubArguments();

@@ -36,14 +36,21 @@ int RangeHigh(HWND bar) {
 
 int Pos(HWND bar) { return (int)SendMessageA(bar, PBM_GETPOS, 0, 0); }
 
+// Runs inside WinMain_Stub's loop, from a one-shot thread timer `id`: the
+// window under test, with its own one-second tick stopped so that it starts
+// no work.
+HWND TakeMainWindow(UINT_PTR id) {
+  KillTimer(nullptr, id);
+  HWND main = MainWindow();
+  if (main) KillTimer(main, 1);
+  g_checked = true;
+  return main;
+}
+
 // Runs inside WinMain_Stub's loop, 200 ms after the start.
 void CALLBACK CheckWindow(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  g_main = MainWindow();
+  g_main = TakeMainWindow(id);
   ASSERT_NE(g_main, nullptr);
-  // Keep the window's own one-second tick from starting any work.
-  KillTimer(g_main, 1);
-  g_checked = true;
 
   EXPECT_EQ(ClassOf(g_main), kInitialClassName);
   char title[64] = "";
@@ -149,11 +156,8 @@ TEST(StubWin, WindowProgressStatusAndClose) {
 // A hidden run's window: the status line but no bars until it is shown;
 // then they show what was set before.
 void CALLBACK CheckHiddenRunWindow(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  g_main = MainWindow();
+  g_main = TakeMainWindow(id);
   ASSERT_NE(g_main, nullptr);
-  KillTimer(g_main, 1);
-  g_checked = true;
   HWND label = GetWindow(g_main, GW_CHILD);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label, StatusLabel());
