@@ -1,0 +1,53 @@
+// The one error convention of the stub's own code: a function that can fail
+// returns a TResult (or a TResultOf<T> when it also hands back a value), and
+// a failure carries the reason in words a log line or a message box can show.
+// An empty reason is never a failure: Fail("") still fails, with a stand-in
+// reason, so "nothing said" cannot pass for success.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace stub {
+
+class [[nodiscard]] TResult {
+ public:
+  // Success.
+  TResult() = default;
+  static TResult Ok() { return TResult(); }
+  static TResult Fail(std::string reason) {
+    TResult r;
+    r.failed_ = true;
+    r.reason_ = reason.empty() ? std::string("unknown error") : std::move(reason);
+    return r;
+  }
+
+  explicit operator bool() const { return !failed_; }
+  // "" on success.
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  bool failed_ = false;
+  std::string reason_;
+};
+
+// A value on success, a reason on failure. The value of a failed result is
+// the default-constructed T.
+template <class T>
+class [[nodiscard]] TResultOf {
+ public:
+  TResultOf(T value) : value_(std::move(value)) {}  // NOLINT: success converts implicitly
+  TResultOf(TResult failure) : status_(std::move(failure)) {}  // NOLINT: so does a failure
+
+  explicit operator bool() const { return static_cast<bool>(status_); }
+  const std::string& Reason() const { return status_.Reason(); }
+  const TResult& Status() const { return status_; }
+  const T& Value() const { return value_; }
+  T& Value() { return value_; }
+
+ private:
+  T value_{};
+  TResult status_;
+};
+
+}  // namespace stub
