@@ -16,6 +16,7 @@
 #include <string>
 
 #include "EngineTexts.h"
+#include "ScopedWin.h"
 
 namespace engine {
 
@@ -73,7 +74,7 @@ class TEngineDialog {
   void Browse();
 
   HWND wnd_ = nullptr;
-  HFONT font_ = nullptr;
+  TScopedFont font_;
   const TTexts* texts_ = nullptr;
   std::wstring caption_, productFolder_;
   Choice choice_ = kNone;

@@ -39,13 +39,11 @@ bool TEngineDialog::Create(HINSTANCE instance, const std::wstring& className, co
   if (!wnd_) return false;
 
   LOGFONTW lf{};
-  HDC dc = GetDC(wnd_);
-  lf.lfHeight = -MulDiv(texts_->FontSize(), GetDeviceCaps(dc, LOGPIXELSY), 72);
-  ReleaseDC(wnd_, dc);
+  lf.lfHeight = -MulDiv(texts_->FontSize(), GetDeviceCaps(TWindowDC(wnd_).Get(), LOGPIXELSY), 72);
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = (BYTE)texts_->Charset();
   lstrcpynW(lf.lfFaceName, texts_->FontName().c_str(), LF_FACESIZE);
-  font_ = CreateFontIndirectW(&lf);
+  font_.Reset(CreateFontIndirectW(&lf));
 
   // Prompt and status are placed by each page (ShowOnly).
   Add(L"STATIC", SS_LEFT | SS_NOPREFIX, 12, 12, 436, 20, kPrompt);
@@ -70,7 +68,7 @@ HWND TEngineDialog::Add(const wchar_t* cls, DWORD style, int x, int y, int w, in
   HWND c = CreateWindowExW(std::wstring(cls) == L"EDIT" ? WS_EX_CLIENTEDGE : 0, cls, L"",
                            WS_CHILD | style, x, y, w, h, wnd_, (HMENU)(INT_PTR)id, nullptr,
                            nullptr);
-  SendMessageW(c, WM_SETFONT, (WPARAM)(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  SendMessageW(c, WM_SETFONT, (WPARAM)(font_ ? (HGDIOBJ)font_.Get() : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return c;
 }
 
@@ -178,8 +176,7 @@ bool TEngineDialog::Checked(int id) const {
 void TEngineDialog::Destroy() {
   if (wnd_) DestroyWindow(wnd_);
   wnd_ = nullptr;
-  if (font_) DeleteObject(font_);
-  font_ = nullptr;
+  font_.Close();
 }
 
 void TEngineDialog::Browse() {

@@ -29,6 +29,8 @@ EngineArgs ParseEngineArgs(const std::vector<std::wstring>& args) {
       a.uninstall = true;
     else if (SameNoCase(arg, L"/RemoveSettings"))
       a.removeSettings = true;
+    else if (SameNoCase(arg, L"/recover"))
+      a.recover = true;
   }
   return a;
 }

@@ -15,6 +15,7 @@ struct EngineArgs {
   bool update = false;     // "/AutoUpdateProg"
   bool uninstall = false;  // "/uninstall"
   bool removeSettings = false;  // "/RemoveSettings": the uninstaller removes kept files too
+  bool recover = false;    // "/recover": only finish a run cut on the folder
 };
 
 // Reads the switches from already split arguments (argv without the program);

@@ -37,6 +37,33 @@ const wchar_t kDialogPrefix[] = L".SDialog_Class_Name.";
 
 enum ExitCode { kDone = 0, kCancelled = 1, kFailed = 2 };
 
+// The engine's log of one run: kept in memory and written at the end, so a
+// run writes nothing into a folder it leaves as it found it. The update
+// agent reads the failure line after a failed update.
+class TRunLog {
+ public:
+  void Add(const std::wstring& line) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    wchar_t stamp[32];
+    wsprintfW(stamp, L"%04u-%02u-%02u %02u:%02u:%02u ", t.wYear, t.wMonth, t.wDay, t.wHour,
+              t.wMinute, t.wSecond);
+    text_ += stamp + line + L"\r\n";
+  }
+  bool Empty() const { return text_.empty(); }
+  // Replaces the file: the log holds the last run on the folder.
+  void WriteTo(const std::wstring& path) const { WriteFileBytes(path, ToUtf8(text_)); }
+
+ private:
+  std::wstring text_;
+};
+
+std::wstring TempFolder() {
+  wchar_t buf[MAX_PATH + 1] = L"";
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  return n ? FullPath(buf) : L"";
+}
+
 struct Run {
   HINSTANCE instance = nullptr;
   EngineArgs args;
@@ -46,6 +73,7 @@ struct Run {
   std::wstring userLanguage;
   bool startedHidden = false;
   bool deleteSelf = false;  // the installed uninstaller removes its own file after the end
+  TRunLog log;
 
   // The stub starts the engine hidden when the setup runs in the background
   // (its hidden-setup option) without passing "/hide": a page shown in a
@@ -57,6 +85,12 @@ struct Run {
     if (args.token.empty()) return;
     ATOM atom = GlobalFindAtomW((kAtomPrefix + args.token).c_str());
     if (atom) GlobalDeleteAtom(atom);
+  }
+  // A stub that started the engine added its completion atom first and
+  // removes its extraction folder once the engine has ended: that folder's
+  // files may leave it. Started otherwise, the folder is someone's own.
+  bool StartedByStub() const {
+    return !args.token.empty() && GlobalFindAtomW((kAtomPrefix + args.token).c_str()) != 0;
   }
 };
 
@@ -82,6 +116,9 @@ std::wstring TargetFolder(const Run& run) {
   return programs.empty() ? L"" : programs + L"\\" + s.folder;
 }
 
+// Installs and writes the run's log: into the folder, or, when a failed
+// first install left no folder of its own, into the user's temporary folder
+// as <Folder>-install.log.
 bool InstallInto(Run& run, TEngineDialog& dialog, const TTexts& texts, const std::wstring& target,
                  std::wstring& error) {
   InstallRequest request;
@@ -90,10 +127,22 @@ bool InstallInto(Run& run, TEngineDialog& dialog, const TTexts& texts, const std
   request.engineName = run.engineName;
   request.target = target;
   request.update = run.args.update;
+  request.moveFiles = run.StartedByStub();
   request.status = [&](const wchar_t* key, const std::wstring& file) {
     dialog.SetStatus(texts.Get(key, file));
   };
-  return Install(request, error);
+  request.log = [&run](const std::wstring& line) { run.log.Add(line); };
+  run.log.Add(std::wstring(run.args.update ? L"Update" : L"Install") + L" of " +
+              run.script.product + L" " + run.script.version + L" into " + target);
+  InstallOutcome outcome = Install(request);
+  error = outcome.error;
+  run.log.Add(outcome.ok ? L"Installed" : L"Failed: " + outcome.error);
+  const std::wstring folder = FullPath(target);
+  if (outcome.ok || (!outcome.fresh && FileExists(folder + L"\\" + kRecordName)))
+    run.log.WriteTo(folder + L"\\" + kLogName);
+  else if (!TempFolder().empty())
+    run.log.WriteTo(TempFolder() + L"\\" + run.script.folder + L"-install.log");
+  return outcome.ok;
 }
 
 int RunInstall(Run& run) {
@@ -165,6 +214,14 @@ std::wstring FolderToRemove(const Run& run, bool& runningFromFolder) {
 int RunUninstall(Run& run) {
   bool runningFromFolder = false;
   std::wstring folder = FolderToRemove(run, runningFromFolder);
+  // A run cut on the folder is finished first: the record then describes
+  // the files that are there.
+  RecoveryOutcome recovered = RecoverFolder(folder, nullptr);
+  if (recovered.result == RecoveryResult::kFailed) {
+    if (!run.Quiet())
+      MessageBoxW(nullptr, recovered.error.c_str(), L"", MB_OK | MB_ICONERROR);
+    return kFailed;
+  }
   InstallRecord record;
   // From a setup, the folder must hold this product's record; the installed
   // uninstaller reads the record beside itself.
@@ -236,6 +293,17 @@ void ScheduleOwnRemoval() {
   if (n > 0 && back == ModulePath()) ScheduleSelfDelete(true);
 }
 
+// "/recover": only finishes a run cut on the folder (the update agent's
+// start): /DIR=, else the engine's own folder. Nothing else is done.
+int RunRecover(Run& run) {
+  const std::wstring folder = FullPath(run.args.dir.empty() ? run.sourceDir : run.args.dir);
+  RecoveryOutcome recovered =
+      RecoverFolder(folder, [&run](const std::wstring& line) { run.log.Add(line); });
+  if (!run.log.Empty() && FileExists(folder + L"\\" + kRecordName))
+    run.log.WriteTo(folder + L"\\" + kLogName);
+  return recovered.result == RecoveryResult::kFailed ? kFailed : kDone;
+}
+
 int Main(HINSTANCE instance) {
   Run run;
   run.instance = instance;
@@ -259,8 +327,11 @@ int Main(HINSTANCE instance) {
   run.hasScript = ReadFileBytes(run.sourceDir + L"\\" + kScriptName, text, 1 << 20);
   run.scriptOk = run.hasScript && ParseInstallScript(text, run.script, error);
 
+  if (run.args.recover) return RunRecover(run);
   // The uninstaller in an installed folder has a record beside it and no
   // script: started without switches (from the folder), it uninstalls too.
+  // A cut run may have left its record aside: the folder is finished first.
+  if (!run.hasScript) RecoverFolder(run.sourceDir, nullptr);
   bool uninstall = run.args.uninstall ||
                    (!run.hasScript && FileExists(run.sourceDir + L"\\" + kRecordName));
   int code = uninstall ? RunUninstall(run) : RunInstall(run);

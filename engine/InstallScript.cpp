@@ -1,10 +1,13 @@
 #include "InstallScript.h"
 
+#include "Journal.h"
+
 namespace engine {
 
 const wchar_t kUninstallerName[] = L"uninstall.exe";
 const wchar_t kRecordName[] = L"uninstall.dat";
 const wchar_t kScriptName[] = L"install.script";
+const wchar_t kLogName[] = L"install.log";
 const wchar_t kAgentCheckArguments[] = L"/TEST=2";
 
 bool ReadLanguages(const std::vector<ScriptLine>& lines, std::vector<LanguageEntry>& out,
@@ -117,7 +120,8 @@ std::vector<std::wstring> FilesToInstall(const std::vector<std::wstring>& folder
   for (const auto& f : folderFiles) {
     if (!IsPlainName(f)) continue;
     if (SameNoCase(f, engineName) || SameNoCase(f, kScriptName) ||
-        SameNoCase(f, kUninstallerName) || SameNoCase(f, kRecordName))
+        SameNoCase(f, kUninstallerName) || SameNoCase(f, kRecordName) || SameNoCase(f, kLogName) ||
+        SameNoCase(f, kJournalName))
       continue;
     out.push_back(f);
   }

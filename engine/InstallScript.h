@@ -75,9 +75,11 @@ bool ReadLanguages(const std::vector<ScriptLine>& lines, std::vector<LanguageEnt
 extern const wchar_t kUninstallerName[];  // "uninstall.exe"
 extern const wchar_t kRecordName[];       // "uninstall.dat"
 extern const wchar_t kScriptName[];       // "install.script"
+extern const wchar_t kLogName[];          // "install.log": the engine's log of its last run
 
 // The files of the extraction folder that the engine installs: every name
-// except the engine itself, the script and the two fixed names above,
+// except the engine itself, the script, the fixed names above and the
+// journal's (Journal.h),
 // compared without regard to case; names that are not plain are skipped.
 std::vector<std::wstring> FilesToInstall(const std::vector<std::wstring>& folderFiles,
                                          const std::wstring& engineName);

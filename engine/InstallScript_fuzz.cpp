@@ -1,6 +1,7 @@
 // libFuzzer target of the reference engine's texts from outside: the install
-// script (from the package), an uninstall record (from the installed folder,
-// where anyone with the user's rights may have changed it), the command line
+// script (from the package), an uninstall record and a journal (from the
+// installed folder, where anyone with the user's rights may have changed
+// them), the command line
 // and the names in the extraction folder. What the engine accepts must stay
 // inside its folder, and the record it writes for an installation must read
 // back as written.
@@ -15,11 +16,30 @@
 #include "FuzzInput.h"
 #include "InstallRecord.h"
 #include "InstallScript.h"
+#include "Journal.h"
 #include "ScriptText.h"
 
 using namespace engine;
 
 namespace {
+
+// The same text taken for a journal (also in the installed folder): recovery
+// renames and removes only plain names beside it, and a journal it accepts
+// reads back as the engine writes it.
+void JournalOf(const std::string& text) {
+  Journal j;
+  std::string error;
+  if (!ParseJournal(text, j, error)) {
+    fuzz::Check(!error.empty(), "a refused journal says why");
+    return;
+  }
+  for (const auto& f : j.files) fuzz::Check(IsPlainName(f.name), "a journal names plain files");
+  Journal back;
+  fuzz::Check(ParseJournal(JournalText(j), back, error) && back.state == j.state &&
+                  back.madeFolders == j.madeFolders && back.files.size() == j.files.size() &&
+                  back.finish == j.finish,
+              "a journal reads back as written");
+}
 
 // The bytes as UTF-16 units, as the engine meets names and arguments.
 std::wstring Wide(const std::string& s) {
@@ -123,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring user = Wide(f[4]);
   Script(f[0], Split(Wide(f[3]), L'|'), user, size);
   Record(f[1], size % 2 == 0, user);
+  JournalOf(f[1]);
   const std::vector<std::wstring> argv = Split(Wide(f[2]), L' ');
   const EngineArgs args = ParseEngineArgs(argv);
   fuzz::Check(args.uninstall == ContainsName(argv, L"/uninstall") &&

@@ -117,7 +117,8 @@ TEST(InstallScript, TheAgentsWorkFilesGoWithTheInstallation) {
 
 TEST(InstallScript, InstallsEverythingButEngineScriptAndUninstallFiles) {
   auto files = FilesToInstall({L"ENGINE.EXE", L"kolvar.exe", L"Install.Script", L"help.chm",
-                               L"Uninstall.exe", L"UNINSTALL.DAT", L"example.ini", L" help.chm"},
+                               L"Uninstall.exe", L"UNINSTALL.DAT", L"example.ini", L" help.chm",
+                               L"Install.Log", L"install.journal"},
                               L"Engine.exe");
   EXPECT_EQ(files, (std::vector<std::wstring>{L"kolvar.exe", L"help.chm", L"example.ini"}));
 }
@@ -161,9 +162,16 @@ TEST(EngineArgs, ReadsEveryCaller) {
   EXPECT_TRUE(q.hide);
   EXPECT_TRUE(q.removeSettings);
 
+  // The update agent's start: only the recovery of a cut run, nothing removed.
+  auto r = ParseEngineArgs({L"/Recover", L"/DIR=C:\\K"});
+  EXPECT_TRUE(r.recover);
+  EXPECT_FALSE(r.uninstall);
+  EXPECT_EQ(r.dir, L"C:\\K");
+
   auto none = ParseEngineArgs({});
   EXPECT_EQ(none.token, L"");
-  EXPECT_FALSE(none.hide || none.update || none.uninstall || none.removeSettings);
+  EXPECT_FALSE(none.hide || none.update || none.uninstall || none.removeSettings ||
+               none.recover);
 }
 
 }  // namespace

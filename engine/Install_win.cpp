@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "AgentSettingsFile.h"
+#include "DiskFiles.h"
 #include "EngineShell.h"
 #include "Programs.h"
+#include "ScopedWin.h"
 #include "ScriptText.h"
 
 namespace engine {
@@ -16,34 +18,38 @@ const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\
 
 namespace {
 
-struct RegKey {
-  HKEY key = nullptr;
-  ~RegKey() {
-    if (key) RegCloseKey(key);
-  }
+// Room kept free beyond what the run writes: the journal, the log, and the
+// file system's own bookkeeping.
+const unsigned long long kRoomMargin = 1 << 20;
+const unsigned long long kCluster = 4096;
+
+class TUserKey {
+ public:
   bool Create(const std::wstring& path) {
     return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                           &key, nullptr) == ERROR_SUCCESS;
+                           key_.Out(), nullptr) == ERROR_SUCCESS;
   }
   bool Text(const wchar_t* name, const std::wstring& value) {
-    return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)value.c_str(),
+    return RegSetValueExW(key_.Get(), name, 0, REG_SZ, (const BYTE*)value.c_str(),
                           (DWORD)((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
   }
   bool Number(const wchar_t* name, DWORD value) {
-    return RegSetValueExW(key, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value) ==
+    return RegSetValueExW(key_.Get(), name, 0, REG_DWORD, (const BYTE*)&value, sizeof value) ==
            ERROR_SUCCESS;
   }
+
+ private:
+  TScopedKey key_;
 };
 
 std::vector<std::wstring> ListFiles(const std::wstring& dir) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
+  TScopedFind find(FindFirstFileW((dir + L"\\*").c_str(), &fd));
+  if (!find) return names;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
+  } while (FindNextFileW(find.Get(), &fd));
   return names;
 }
 
@@ -73,53 +79,53 @@ std::string Ansi(const std::wstring& text) {
   return lossy ? std::string() : out;
 }
 
-// The update agent's shortcuts: at logon from the Startup folder, and "check
-// now" in the Start menu. Only for an agent that was installed.
-void MakeAgentShortcuts(const InstallScript& s, const std::wstring& target,
-                        std::vector<std::wstring>& shortcuts, std::wstring& startupLink,
-                        std::wstring& checkLink) {
-  const std::wstring agent = target + L"\\" + s.agent;
-  if (s.agent.empty() || !FileExists(agent)) return;
-  std::wstring startup = StartupFolder(), programs = StartMenuPrograms();
-  if (!s.agentStartup.empty() && !startup.empty()) {
-    std::wstring link = startup + L"\\" + s.agentStartup + L".lnk";
-    if (CreateShortcut(link, agent, target)) shortcuts.push_back(startupLink = link);
-  }
-  if (!s.agentCheck.empty() && !programs.empty()) {
-    std::wstring link = programs + L"\\" + s.agentCheck + L".lnk";
-    if (CreateShortcut(link, agent, target, kAgentCheckArguments))
-      shortcuts.push_back(checkLink = link);
-  }
+// A shortcut the finish makes, as the journal's finish section holds it:
+// "<link>|<target>|<arguments>" (none of the three can hold a "|").
+struct Link {
+  std::wstring path, target, arguments;
+};
+
+std::wstring LinkLine(const Link& l) { return l.path + L"|" + l.target + L"|" + l.arguments; }
+
+bool ParseLink(const std::wstring& line, Link& l) {
+  size_t a = line.find(L'|'), b = a == std::wstring::npos ? a : line.find(L'|', a + 1);
+  if (b == std::wstring::npos) return false;
+  l.path = line.substr(0, a);
+  l.target = line.substr(a + 1, b - a - 1);
+  l.arguments = line.substr(b + 1);
+  return !l.path.empty() && !l.target.empty();
 }
 
-// The agent's settings file: the package's, filled in for this folder, with
-// the state an earlier install's agent recorded kept.
-bool InstallAgentSettings(const InstallRequest& r, const std::wstring& target,
-                          const std::wstring& startupLink, const std::wstring& checkLink,
-                          std::wstring& error) {
-  const InstallScript& s = *r.script;
-  const std::wstring from = r.sourceDir + L"\\" + s.agentSettings;
-  const std::wstring to = target + L"\\" + s.agentSettings;
-  std::string release, existing;
-  if (!ReadFileBytes(from, release, 1 << 20)) {
-    error = Failure(from, GetLastError());
-    return false;
+// The shortcuts of this install: the program's in the Start menu, and the
+// update agent's (at logon from the Startup folder, "check now" in the Start
+// menu), the agent's only when its file is there after the install.
+std::vector<Link> PlannedLinks(const InstallScript& s, const std::wstring& target,
+                               bool agentThere, std::wstring& startupLink,
+                               std::wstring& checkLink) {
+  std::vector<Link> links;
+  const std::wstring programs = StartMenuPrograms();
+  if (!s.shortcut.empty() && !programs.empty())
+    links.push_back({programs + L"\\" + s.shortcut + L".lnk", target + L"\\" + s.program, L""});
+  if (!agentThere) return links;
+  const std::wstring agent = target + L"\\" + s.agent, startup = StartupFolder();
+  if (!s.agentStartup.empty() && !startup.empty()) {
+    startupLink = startup + L"\\" + s.agentStartup + L".lnk";
+    links.push_back({startupLink, agent, L""});
   }
-  const bool hadFile = ReadFileBytes(to, existing, 1 << 20);
-  const std::string merged = MergeAgentSettings(
-      release, hadFile ? &existing : nullptr, {Ansi(target), Ansi(startupLink), Ansi(checkLink)});
-  if (!WriteFileBytes(to, merged)) {
-    error = Failure(to, GetLastError());
-    return false;
+  if (!s.agentCheck.empty() && !programs.empty()) {
+    checkLink = programs + L"\\" + s.agentCheck + L".lnk";
+    links.push_back({checkLink, agent, kAgentCheckArguments});
   }
-  return true;
+  return links;
 }
 
 // The entry in the system's list of installed programs, for this user.
-void WriteUninstallEntry(const InstallScript& s, const std::wstring& target,
-                         const InstallRecord& record) {
-  RegKey key;
-  if (!key.Create(std::wstring(kUninstallRoot) + L"\\" + record.id)) return;
+void WriteUninstallEntry(const Journal& j, const std::wstring& target) {
+  InstallRecord record;
+  const std::wstring id = FinishValue(j, L"Id");
+  TUserKey key;
+  if (!ReadRecord(target, id, record) || !key.Create(std::wstring(kUninstallRoot) + L"\\" + id))
+    return;
   unsigned long long bytes = FileSize(target + L"\\" + kUninstallerName) +
                              FileSize(target + L"\\" + kRecordName);
   for (const auto& f : record.files) bytes += FileSize(target + L"\\" + f);
@@ -129,11 +135,11 @@ void WriteUninstallEntry(const InstallScript& s, const std::wstring& target,
   GetLocalTime(&now);
   wchar_t date[16];
   wsprintfW(date, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-  key.Text(L"DisplayName", s.product);
-  key.Text(L"DisplayVersion", s.version);
-  key.Text(L"Publisher", s.publisher);
+  key.Text(L"DisplayName", FinishValue(j, L"Product"));
+  key.Text(L"DisplayVersion", FinishValue(j, L"Version"));
+  key.Text(L"Publisher", FinishValue(j, L"Publisher"));
   key.Text(L"InstallLocation", target);
-  key.Text(L"DisplayIcon", target + L"\\" + s.program);
+  key.Text(L"DisplayIcon", target + L"\\" + FinishValue(j, L"Program"));
   key.Number(L"EstimatedSize", (DWORD)((bytes + 1023) / 1024));
   key.Text(L"UninstallString", uninstaller);
   key.Text(L"QuietUninstallString", uninstaller + L" /quiet");
@@ -141,6 +147,55 @@ void WriteUninstallEntry(const InstallScript& s, const std::wstring& target,
   key.Number(L"NoModify", 1);
   key.Number(L"NoRepair", 1);
 }
+
+// What only a finished installation has, from the journal, so that a cut
+// run is completed with the same: shortcuts, remembered folder, uninstall
+// entry. Each is written whole again when repeated.
+void FinishInstall(const std::wstring& target, const Journal& j) {
+  for (const auto& line : FinishValues(j, L"Shortcut")) {
+    Link l;
+    if (ParseLink(line, l)) CreateShortcut(l.path, l.target, target, l.arguments);
+  }
+  const std::wstring registryKey = FinishValue(j, L"RegistryKey");
+  if (!registryKey.empty()) {
+    TUserKey key;
+    if (key.Create(registryKey)) key.Text(L"InstallDir", target);
+  }
+  WriteUninstallEntry(j, target);
+}
+
+// The folders that making `target` creates, innermost first.
+std::vector<std::wstring> MissingFolders(const std::wstring& target) {
+  std::vector<std::wstring> missing;
+  for (std::wstring f = target; GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES;) {
+    missing.push_back(f);
+    std::wstring up = FolderOf(f);
+    if (up == f) break;
+    f = up;
+  }
+  return missing;
+}
+
+unsigned long long Clusters(unsigned long long bytes) {
+  return (bytes + kCluster - 1) / kCluster * kCluster;
+}
+
+// What the run writes on the target's volume: files copied or written
+// (a file moved within the volume writes nothing), and the copy kept of a
+// file replaced in place.
+unsigned long long RoomNeeded(const std::vector<TNewFile>& files, const std::wstring& target) {
+  unsigned long long bytes = kRoomMargin;
+  for (const auto& f : files) {
+    if (f.from.empty())
+      bytes += Clusters(f.bytes.size());
+    else if (!f.movable || !SameVolume(f.from, target))
+      bytes += Clusters(FileSize(f.from));
+    if (f.keepInPlace) bytes += Clusters(FileSize(target + L"\\" + f.name));
+  }
+  return bytes;
+}
+
+std::wstring KiB(unsigned long long bytes) { return std::to_wstring((bytes + 1023) / 1024) + L" KB"; }
 
 }  // namespace
 
@@ -154,20 +209,121 @@ std::wstring RememberedFolder(const std::wstring& registryKey) {
   return buf;
 }
 
-bool Install(const InstallRequest& r, std::wstring& error) {
+RecoveryOutcome RecoverFolder(const std::wstring& folder,
+                              const std::function<void(const std::wstring&)>& log) {
+  RecoveryOutcome out;
+  const std::wstring target = FullPath(folder);
+  if (target.empty() || !FileExists(target + L"\\" + kJournalName)) return out;
+  TDiskFiles disk;
+  TxnError error;
+  out.result = Recover(disk, target, [&](const Journal& j) { FinishInstall(target, j); }, error);
+  if (out.result == RecoveryResult::kFailed) out.error = error.Text(disk);
+  if (log)
+    log(std::wstring(L"Recovery of ") + target + L": " + RecoveryText(out.result) +
+        (out.error.empty() ? L"" : L" (" + out.error + L")"));
+  return out;
+}
+
+InstallOutcome Install(const InstallRequest& r) {
   const InstallScript& s = *r.script;
   auto status = [&r](const wchar_t* key, const std::wstring& file) {
     if (r.status) r.status(key, file);
   };
+  auto log = [&r](const std::wstring& line) {
+    if (r.log) r.log(line);
+  };
+  InstallOutcome out;
   const std::wstring target = FullPath(r.target);
   if (!IsAbsoluteFolder(r.target) || target.empty()) {
-    error = r.target;
-    return false;
+    out.error = r.target;
+    return out;
   }
+  // A run cut on this folder is finished before anything else happens here.
+  RecoveryOutcome recovered = RecoverFolder(target, r.log);
+  if (recovered.result == RecoveryResult::kFailed) {
+    out.error = recovered.error;
+    return out;
+  }
+  InstallRecord previous;
+  const bool hadRecord = ReadRecord(target, s.folder, previous);
+  out.fresh = !hadRecord;
+
+  // Every file of the run, in the order they are put in place: the
+  // program's files, then what describes them (the agent's settings, the
+  // uninstaller, the record), so those change only once the files are there.
+  std::vector<TNewFile> files;
+  std::vector<std::wstring> installed, kept;
+  for (const auto& name : FilesToInstall(ListFiles(r.sourceDir), r.engineName)) {
+    // Made below, once the shortcuts it names are known.
+    if (!s.agentSettings.empty() && SameNoCase(name, s.agentSettings)) continue;
+    // The user's settings survive a reinstall and every update.
+    if (ContainsName(s.keep, name) && FileExists(target + L"\\" + name)) {
+      kept.push_back(name);
+      continue;
+    }
+    TNewFile f;
+    f.name = name;
+    f.from = r.sourceDir + L"\\" + name;
+    f.movable = r.moveFiles;
+    files.push_back(f);
+    (ContainsName(s.keep, name) ? kept : installed).push_back(name);
+  }
+  for (const auto& name : s.keep)
+    if (!ContainsName(kept, name) && FileExists(target + L"\\" + name)) kept.push_back(name);
+
+  const bool agentThere = !s.agent.empty() && (ContainsName(installed, s.agent) ||
+                                                FileExists(target + L"\\" + s.agent));
+  std::wstring startupLink, checkLink;
+  const std::vector<Link> links = PlannedLinks(s, target, agentThere, startupLink, checkLink);
+  if (!s.agentSettings.empty() && FileExists(r.sourceDir + L"\\" + s.agentSettings)) {
+    // The package's file filled in for this folder, with the state an
+    // earlier install's agent recorded kept.
+    const std::wstring from = r.sourceDir + L"\\" + s.agentSettings;
+    std::string release, existing;
+    if (!ReadFileBytes(from, release, 1 << 20)) {
+      out.error = Failure(from, GetLastError());
+      return out;
+    }
+    const bool hadFile = ReadFileBytes(target + L"\\" + s.agentSettings, existing, 1 << 20);
+    TNewFile f;
+    f.name = s.agentSettings;
+    f.bytes = MergeAgentSettings(release, hadFile ? &existing : nullptr,
+                                 {Ansi(target), Ansi(startupLink), Ansi(checkLink)});
+    files.push_back(f);
+    installed.push_back(s.agentSettings);
+  }
+  // The uninstaller is the engine itself, left beside the program. It runs
+  // the recovery of a cut run, so it is never missing from the folder.
+  TNewFile uninstaller;
+  uninstaller.name = kUninstallerName;
+  uninstaller.from = r.sourceDir + L"\\" + r.engineName;
+  uninstaller.keepInPlace = true;
+  files.push_back(uninstaller);
+  std::vector<std::wstring> shortcuts;
+  for (const auto& l : links) shortcuts.push_back(l.path);
+  TNewFile record;
+  record.name = kRecordName;
+  record.bytes =
+      RecordText(MakeRecord(s, installed, kept, shortcuts, hadRecord ? &previous : nullptr));
+  files.push_back(record);
+
+  // Room first: too little, and nothing is touched.
+  TDiskFiles disk;
+  unsigned long long free = 0;
+  const unsigned long long needed = RoomNeeded(files, target);
+  if (!disk.SkipRoomCheck() && FreeBytes(target, free) && free < needed) {
+    out.error = Failure(target, ERROR_DISK_FULL) + L" (" + KiB(needed) + L" needed, " +
+                KiB(free) + L" free)";
+    return out;
+  }
+
+  Journal plan;
+  plan.madeFolders = MissingFolders(target);
   int made = SHCreateDirectoryExW(nullptr, target.c_str(), nullptr);
   if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
-    error = Failure(target, (DWORD)made);
-    return false;
+    out.error = Failure(target, (DWORD)made);
+    for (const auto& f : plan.madeFolders) RemoveDirectoryW(f.c_str());
+    return out;
   }
   // A program still running from the folder keeps its file locked. An update
   // run leaves this to the update agent, which ends it as its publisher chose.
@@ -177,60 +333,27 @@ bool Install(const InstallRequest& r, std::wstring& error) {
     EndProgram(program, StopRequest::kClose, 10000);
   }
 
-  std::vector<std::wstring> installed, kept;
-  for (const auto& name : FilesToInstall(ListFiles(r.sourceDir), r.engineName)) {
-    const std::wstring to = target + L"\\" + name;
-    // Made below, once the shortcuts it names exist.
-    if (!s.agentSettings.empty() && SameNoCase(name, s.agentSettings)) continue;
-    // The user's settings survive a reinstall and every update.
-    if (ContainsName(s.keep, name) && FileExists(to)) {
-      kept.push_back(name);
-      continue;
-    }
-    status(L"Copying", name);
-    if (!CopyFileW((r.sourceDir + L"\\" + name).c_str(), to.c_str(), FALSE)) {
-      error = Failure(to, GetLastError());
-      return false;
-    }
-    (ContainsName(s.keep, name) ? kept : installed).push_back(name);
+  plan.finish = {{L"Id", s.folder},         {L"Product", s.product},
+                 {L"Version", s.version},   {L"Publisher", s.publisher},
+                 {L"Program", s.program},   {L"RegistryKey", s.registryKey}};
+  for (const auto& l : links) plan.finish.push_back({L"Shortcut", LinkLine(l)});
+  TReplaceRun run(disk, target);
+  run.staging = [&status](const std::wstring& name) { status(L"Copying", name); };
+  TxnError error;
+  const bool done = run.Run(plan, files,
+                            [&](const Journal& j) {
+                              FinishInstall(target, j);
+                              disk.Step();
+                            },
+                            error);
+  log(std::to_wstring(files.size()) + L" files staged, " + std::to_wstring(run.MovedCount()) +
+      L" of them moved out of " + r.sourceDir);
+  if (!done) {
+    out.error = error.Text(disk);
+    return out;
   }
-  for (const auto& name : s.keep)
-    if (!ContainsName(kept, name) && FileExists(target + L"\\" + name)) kept.push_back(name);
-
-  // The uninstaller is the engine itself, left beside the program.
-  const std::wstring uninstaller = target + L"\\" + kUninstallerName;
-  if (!CopyFileW((r.sourceDir + L"\\" + r.engineName).c_str(), uninstaller.c_str(), FALSE)) {
-    error = Failure(uninstaller, GetLastError());
-    return false;
-  }
-
-  std::vector<std::wstring> shortcuts;
-  if (!s.shortcut.empty()) {
-    std::wstring programs = StartMenuPrograms();
-    std::wstring link = programs + L"\\" + s.shortcut + L".lnk";
-    if (!programs.empty() && CreateShortcut(link, program, target)) shortcuts.push_back(link);
-  }
-  std::wstring startupLink, checkLink;
-  MakeAgentShortcuts(s, target, shortcuts, startupLink, checkLink);
-  if (!s.agentSettings.empty() && FileExists(r.sourceDir + L"\\" + s.agentSettings)) {
-    status(L"Copying", s.agentSettings);
-    if (!InstallAgentSettings(r, target, startupLink, checkLink, error)) return false;
-    installed.push_back(s.agentSettings);
-  }
-
-  InstallRecord previous;
-  bool hadRecord = ReadRecord(target, s.folder, previous);
-  InstallRecord record = MakeRecord(s, installed, kept, shortcuts, hadRecord ? &previous : nullptr);
-  if (!WriteRecord(target, record)) {
-    error = Failure(target + L"\\" + kRecordName, GetLastError());
-    return false;
-  }
-  if (!s.registryKey.empty()) {
-    RegKey key;
-    if (key.Create(s.registryKey)) key.Text(L"InstallDir", target);
-  }
-  WriteUninstallEntry(s, target, record);
-  return true;
+  out.ok = true;
+  return out;
 }
 
 }  // namespace engine

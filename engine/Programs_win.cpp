@@ -4,6 +4,7 @@
 
 #include "EngineShell.h"
 #include "Process.h"
+#include "ScopedWin.h"
 
 namespace engine {
 namespace {
@@ -69,8 +70,7 @@ bool StartProgram(const std::wstring& exePath) {
   if (!CreateProcessW(exePath.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(),
                       &si, &pi))
     return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  TScopedHandle thread(pi.hThread), process(pi.hProcess);
   return true;
 }
 

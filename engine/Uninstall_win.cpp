@@ -5,6 +5,7 @@
 #include "EngineShell.h"
 #include "Install.h"
 #include "Programs.h"
+#include "ScopedWin.h"
 #include "ScriptText.h"
 
 namespace engine {
@@ -19,8 +20,8 @@ bool EndsWithNoCase(const std::wstring& s, const std::wstring& tail) {
 std::vector<std::wstring> AgentShortcuts(const std::wstring& folder) {
   std::vector<std::wstring> links;
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((folder + L"\\*.original").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return links;
+  TScopedFind find(FindFirstFileW((folder + L"\\*.original").c_str(), &fd));
+  if (!find) return links;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::wstring ini = folder + L"\\" + fd.cFileName;
@@ -29,8 +30,7 @@ std::vector<std::wstring> AgentShortcuts(const std::wstring& folder) {
       GetPrivateProfileStringW(L"UnInstall", key, L"", buf, MAX_PATH * 2, ini.c_str());
       if (buf[0]) links.push_back(buf);
     }
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
+  } while (FindNextFileW(find.Get(), &fd));
   return links;
 }
 
@@ -46,15 +46,13 @@ bool RemoveShortcut(const std::wstring& link, const std::wstring& folder, std::w
 }
 
 bool KeyIsEmpty(const std::wstring& path) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+  TScopedKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
     return false;
   DWORD subkeys = 1, values = 1;
-  bool empty = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                                &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-               subkeys == 0 && values == 0;
-  RegCloseKey(key);
-  return empty;
+  return RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                          &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+         subkeys == 0 && values == 0;
 }
 
 std::wstring RegText(const std::wstring& path, const wchar_t* name) {
@@ -73,12 +71,10 @@ void ForgetFolder(const InstallRecord& rec, const std::wstring& folder) {
   if (SameFolder(RegText(entry, L"InstallLocation"), folder))
     RegDeleteKeyW(HKEY_CURRENT_USER, entry.c_str());
   if (!rec.registryKey.empty() && SameFolder(RememberedFolder(rec.registryKey), folder)) {
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, rec.registryKey.c_str(), 0, KEY_SET_VALUE, &key) ==
-        ERROR_SUCCESS) {
-      RegDeleteValueW(key, L"InstallDir");
-      RegCloseKey(key);
-    }
+    TScopedKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, rec.registryKey.c_str(), 0, KEY_SET_VALUE, key.Out()) ==
+        ERROR_SUCCESS)
+      RegDeleteValueW(key.Get(), L"InstallDir");
     if (KeyIsEmpty(rec.registryKey)) RegDeleteKeyW(HKEY_CURRENT_USER, rec.registryKey.c_str());
   }
 }
@@ -135,6 +131,8 @@ UninstallResult Uninstall(const UninstallRequest& r) {
   for (const auto& link : links) RemoveShortcut(link, folder, errors);
 
   ForgetFolder(rec, folder);
+  // The record goes last of what describes the files: only now are they gone.
+  DeleteFileW((folder + L"\\" + kLogName).c_str());
   DeleteFileW((folder + L"\\" + kRecordName).c_str());
   if (!r.runningFromFolder) {
     DeleteFileW((folder + L"\\" + kUninstallerName).c_str());
