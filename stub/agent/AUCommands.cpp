@@ -1,19 +1,15 @@
 #include "AUCommands.h"
 
-bool& JustDownloadInfoRequested() {
-  static bool requested = false;
-  return requested;
-}
-
 int32_t RunAgentCommand(int32_t command, int32_t value, const AUCommandTargets& t) {
   AgentSettings* s = t.settings;
+  TAgentRuntime* a = t.agent;
   switch (command) {
     case AU_GetVersionOriginal:
       return s ? s->VersionOriginal() : 0;
     case AU_GetVersionNew:
       return s ? s->VersionNew() : 0;
     case AU_GetStatus:
-      return t.status;
+      return a ? a->tick.Status : 0;
     case AU_GetProbeSecondsInterval:
       return s ? (int32_t)s->ProbeSecondsInterval() : 0;
     case AU_GetReAskSecondsInterval:
@@ -40,20 +36,20 @@ int32_t RunAgentCommand(int32_t command, int32_t value, const AUCommandTargets& 
     case AU_SetBackgroundUpdate:
     case AU_SetInformFinish:
     case AU_SetRestartProcess:
-      if (t.transients) t.transients->value[command - AU_SetAskBeforeCheck] = (uint8_t)(value & 0xFF);
+      if (a) a->transients.value[command - AU_SetAskBeforeCheck] = (uint8_t)(value & 0xFF);
       return 0;
     case AU_SetStopCountdown:
-      if (t.stopCountdown) *t.stopCountdown = value;
+      if (a) a->tick.StopCountdown = value;
       return 0;
     case AU_PerformUpdateCycle:
-      if (t.state) {
-        t.state->ForcedCheck = true;
-        if (value == 2) t.state->ManualCheck = 2;
+      if (a) {
+        a->state.ForcedCheck = true;
+        if (value == 2) a->state.ManualCheck = 2;
+        if (a->tick.TimerCount < 1) a->tick.TimerCount = 1;
       }
-      if (t.timerCount && *t.timerCount < 1) *t.timerCount = 1;
       return 0;
     case AU_JustDownloadInfoFile:
-      if (t.justDownloadInfo) *t.justDownloadInfo = true;
+      if (a) a->justDownloadInfo = true;
       return 0;
     default:
       return 0;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "AUDecision.h"
+#include "AgentRuntime.h"
 #include "AgentSettings.h"
 
 enum AUCommand : int32_t {
@@ -41,21 +41,14 @@ enum AUNotification : int {
   AUN_LoopEnded = 43,    // detail 0
 };
 
-// What the commands reach besides the settings files.
+// What the commands reach: the settings files and the agent's run state
+// (its transient settings, schedule, stop countdown, timer count, status
+// and the requests left for the next tick). A command whose target is
+// missing does nothing and gives 0.
 struct AUCommandTargets {
   AgentSettings* settings = nullptr;
-  TransientSettings* transients = nullptr;
-  AUState* state = nullptr;
-  int64_t* stopCountdown = nullptr;
-  int64_t* timerCount = nullptr;
-  bool* justDownloadInfo = nullptr;
-  // 0 idle, 1 information file, 2 update or inform file, 3 setup run.
-  int32_t status = 0;
+  TAgentRuntime* agent = nullptr;
 };
-
-// The process's "just download the information file" request, taken by the
-// next agent tick.
-bool& JustDownloadInfoRequested();
 
 // Runs one command; unknown commands do nothing and give 0. 64-bit settings
 // are read as their low 32 bits and written sign-extended.

@@ -6,20 +6,20 @@ namespace {
 
 class AUCommandsTest : public ::testing::Test {
  protected:
+  AUCommandsTest() { agent.tick.TimerCount = -5; }
+
   MemoryIniStore store;
-  TransientSettings transients;
+  TAgentRuntime agent;
+  TransientSettings& transients = agent.transients;
+  AUState& state = agent.state;
+  int64_t& countdown = agent.tick.StopCountdown;
+  int64_t& timerCount = agent.tick.TimerCount;
+  bool& justInfo = agent.justDownloadInfo;
   AgentSettings settings{"C:\\\\App\\\\", "app.setup.info", "app.original", store, transients};
-  AUState state;
-  int64_t countdown = -1, timerCount = -5;
-  bool justInfo = false;
   AUCommandTargets targets() {
     AUCommandTargets t;
     t.settings = &settings;
-    t.transients = &transients;
-    t.state = &state;
-    t.stopCountdown = &countdown;
-    t.timerCount = &timerCount;
-    t.justDownloadInfo = &justInfo;
+    t.agent = &agent;
     return t;
   }
   int32_t Run(int32_t command, int32_t value) { return RunAgentCommand(command, value, targets()); }
@@ -81,9 +81,8 @@ TEST_F(AUCommandsTest, FlagsForTheNextTick) {
 }
 
 TEST_F(AUCommandsTest, StatusAndUnknownCommands) {
-  AUCommandTargets t = targets();
-  t.status = 3;
-  EXPECT_EQ(RunAgentCommand(AU_GetStatus, 0, t), 3);
+  agent.tick.Status = 3;
+  EXPECT_EQ(Run(AU_GetStatus, 0), 3);
   std::string before = transients.ListText();
   for (int32_t c : {0, 1, 6, 16, 19, 26, 33, 99, -1}) EXPECT_EQ(Run(c, 12345), 0) << c;
   EXPECT_EQ(transients.ListText(), before);

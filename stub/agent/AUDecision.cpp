@@ -37,11 +37,6 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 
 }  // namespace
 
-AUState& AgentState() {
-  static AUState state;
-  return state;
-}
-
 std::string AUReasonText(int code) { return SUB::Item(kAUReasons, code); }
 
 int ShotTimeStatus(AUState& state, const AgentSettings& settings) {

@@ -19,8 +19,9 @@ class TFileSystem;
 class TNetwork;
 class TUserInterface;
 
-// The agent's scheduling state for the life of the process. The tick handler
-// and the agent commands change it; the decision reads it.
+// The agent's scheduling state for the life of the agent (TAgentRuntime,
+// AgentRuntime.h). The tick handler and the agent commands change it; the
+// decision reads it.
 struct AUState {
   // Cleared after the one check of a run whose ProbeSecondsInterval is 0;
   // never set again during the run.
@@ -31,8 +32,6 @@ struct AUState {
   // 0 none, 2 a user asked for a check, 1 that check is served in this tick.
   int32_t ManualCheck = 0;
 };
-// The process's state.
-AUState& AgentState();
 
 // Results of ShotTimeStatus.
 enum : int { kShotNone = 0, kShotDue = 1, kShotDueOnce = 2 };

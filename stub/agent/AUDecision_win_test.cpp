@@ -96,7 +96,7 @@ TEST_F(AUDecisionWin, OwnTestModeAndServerByDefault) {
   EXPECT_FALSE(TestModeRefresh(true));
 
   // Nothing listens on port 1 of this machine.
-  EXPECT_EQ(-1, SystemNetwork().HttpFileSize("http://127.0.0.1:1/kolvar-setup.exe"));
+  EXPECT_EQ(-1, TInetNetwork().HttpFileSize("http://127.0.0.1:1/kolvar-setup.exe"));
   EXPECT_EQ(GetCurrentProcessId(), CurrentProcessId());
 }
 
@@ -133,17 +133,15 @@ TEST_F(AUDecisionWin, ReleaseFromADownloadFolder) {
 
   int code = -1;
   string reason;
-  EXPECT_TRUE(
-      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork(),
-                       dir));
+  const AUState state;
+  TInetNetwork network;
+  EXPECT_TRUE(GetOkToPerformAU(true, code, reason, settings, state, SystemFiles(), network, dir));
   EXPECT_EQ(kAUOk, code);
   EXPECT_EQ("OK", reason);
 
   // A truncated download folder copy fails the size test.
   WriteBytes(dir + "Updates\\kolvar-setup.exe", 4000);
-  EXPECT_FALSE(
-      GetOkToPerformAU(true, code, reason, settings, AgentState(), SystemFiles(), SystemNetwork(),
-                       dir));
+  EXPECT_FALSE(GetOkToPerformAU(true, code, reason, settings, state, SystemFiles(), network, dir));
   EXPECT_EQ(kAUSizeError, code);
   EXPECT_EQ("Download file size error", reason);
 }

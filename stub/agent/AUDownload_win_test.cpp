@@ -55,7 +55,8 @@ class TestUI : public TNoUserInterface {
   std::vector<Box> boxes;
   std::vector<std::string> informTexts, informAddresses, events;
   HWND main = nullptr;
-  bool abortOnStep = false;  // a step of a download closes the window
+  bool abortOnStep = false;     // a step of a download closes the window
+  TNetwork* network = nullptr;  // whose abort flag the close sets
 
   void ErrorBox(int, const std::string& text, const std::string&, int,
                 const std::string&) override {
@@ -88,7 +89,8 @@ class TestUI : public TNoUserInterface {
   TProgress DownloadProgress(bool) override {
     TProgress p;
     p.fn = [](void* ui, int kind, int64_t, int64_t, int, const std::string&) {
-      if (kind == kProgressStep && static_cast<TestUI*>(ui)->abortOnStep) HTTP_SetAbort(true);
+      TestUI& self = *static_cast<TestUI*>(ui);
+      if (kind == kProgressStep && self.abortOnStep) self.network->SetAbort(true);
     };
     p.context = this;
     return p;
@@ -140,7 +142,8 @@ class AUDownloadWin : public ::testing::Test {
   }
   AgentSettings Settings() { return AgentSettings(folder_, kInfo, kOriginal); }
   TDownloadRoles Roles() {
-    return TDownloadRoles{ui_, SystemFiles(), SystemNetwork(), *own_, folder_, 0};
+    ui_.network = &network_;
+    return TDownloadRoles{ui_, SystemFiles(), network_, *own_, folder_, 0};
   }
   bool Download(const std::string& baseLocation, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();
@@ -164,6 +167,7 @@ class AUDownloadWin : public ::testing::Test {
   TGFileInfo* own_ = nullptr;
   FakeTestMode testMode_;
   TestUI ui_;
+  TInetNetwork network_;
   QuietWindow window_;
   int32_t status_ = 0;
 };
@@ -313,14 +317,13 @@ TEST_F(AUDownloadWin, AbortedWebDownload) {
   ui_.abortOnStep = true;
   Ini(kInfo, "NewSetup", "RequestConfirmationBeforeDownload", "1");
   Ini(kInfo, "NewSetup", "SizeOfUpdateFile", "1000000");
-  HTTP_SetAbort(true);  // a flag left from before must not stop this one early
+  network_.SetAbort(true);  // a flag left from before must not stop this one early
   EXPECT_FALSE(Download(Url(""), "big.bin", kAUKindUpdate));
   EXPECT_EQ(error_, "Download Aborted");
   EXPECT_FALSE(Exists(folder_ + "big.bin"));
   ASSERT_EQ(ui_.boxes.size(), 1u);
   EXPECT_EQ(ui_.boxes[0].kind, "attention");
   EXPECT_EQ(ui_.boxes[0].text, "File Download Aborted!");
-  HTTP_SetAbort(false);
 }
 
 }  // namespace

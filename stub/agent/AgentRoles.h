@@ -1,8 +1,7 @@
 // The roles only the update agent has, beside the general ones it shares
 // with the setup run (user interface, files, network, processes): its window
-// and those who listen to it, the setup run that installs a release, and the
-// downloads as the update cycle starts them. The program body implements
-// them over the running stub; a test over memory.
+// and those who listen to it, and the setup run that installs a release. The
+// program body implements them over the running stub; a test over memory.
 #pragma once
 
 #include <cstdint>
@@ -32,18 +31,4 @@ class TSetupRunner {
 
  protected:
   ~TSetupRunner() = default;
-};
-
-// The downloads as the update cycle starts them (AUDownload.h, AUInform.h).
-class TAgentDownloads {
- public:
-  // DownloadFileAU of `name` from `base`; kind 1 the information file, 2 the
-  // update.
-  virtual bool DownloadFile(const std::string& base, const std::string& name, int kind,
-                            std::string& errorText) = 0;
-  // PerformAutoInform.
-  virtual void AutoInform() = 0;
-
- protected:
-  ~TAgentDownloads() = default;
 };

@@ -56,10 +56,7 @@ void TransientSettings::Apply(const std::string& list) {
 
 void TransientSettings::Reset() { *this = TransientSettings(); }
 
-TransientSettings& Transients() {
-  static TransientSettings settings;
-  return settings;
-}
+const TransientSettings kNoTransients;
 
 std::string SecondsTimeText(int64_t seconds) {
   return DateTimeText(DaysToDateTime((double)seconds / 86400.0));
@@ -69,7 +66,7 @@ std::string SecondsTimeText(int64_t seconds) {
 
 AgentSettings::AgentSettings(const std::string& folder, const std::string& infoFileName,
                              const std::string& originalFileName, IniStore& store,
-                             TransientSettings& transients)
+                             const TransientSettings& transients)
     : infoPath_(folder + infoFileName),
       originalPath_(folder + originalFileName),
       store_(store),

@@ -72,8 +72,8 @@ struct TransientSettings {
   void Reset();
 };
 
-// The process's transient settings (set by "/TRANSIENTx=" and agent commands).
-TransientSettings& Transients();
+// All eight unset: the information file decides every switch.
+extern const TransientSettings kNoTransients;
 
 // "05-MAR-2004 14:07:09" for a seconds time (seconds since 30 December 1899).
 std::string SecondsTimeText(int64_t seconds);
@@ -81,10 +81,11 @@ std::string SecondsTimeText(int64_t seconds);
 class AgentSettings {
  public:
   // `folder` is the agent's folder with its trailing backslash; `infoFileName`
-  // and `originalFileName` come from the package's settings list.
+  // and `originalFileName` come from the package's settings list;
+  // `transients` are the running agent's (TAgentRuntime, AgentRuntime.h).
   AgentSettings(const std::string& folder, const std::string& infoFileName,
                 const std::string& originalFileName, IniStore& store = SystemIniStore(),
-                TransientSettings& transients = Transients());
+                const TransientSettings& transients = kNoTransients);
 
   std::string InfoFilePath() const;
   std::string OriginalFilePath() const;
@@ -167,5 +168,5 @@ class AgentSettings {
   // Joined once: every setting read names its file.
   std::string infoPath_, originalPath_;
   IniStore& store_;
-  TransientSettings& transients_;
+  const TransientSettings& transients_;
 };

@@ -1,7 +1,11 @@
 #include "StubAU.h"
 
 #include "AUCommands.h"
+#include "AUDownload.h"
+#include "AUInform.h"
+#include "AUShortcuts.h"
 #include "Files.h"
+#include "GFileInfo.h"
 #include "InetHTTP.h"
 #include "Process.h"
 #include "ShellDir.h"
@@ -17,6 +21,21 @@ std::string ProgName(const std::string& text, const std::string& name) {
 }
 
 void Stage(int n) { TracePidLine(" ==== PerformAutoUpdate-" + IntText(n) + " ===="); }
+
+// The downloads act through the cycle's roles; a web download shows its
+// window unless a user's own check is served.
+TDownloadRoles DownloadRoles(const AUState& state, TCycleRoles& roles) {
+  return TDownloadRoles{roles.ui,     roles.files,       roles.network, roles.own,
+                        roles.folder, state.ManualCheck, roles.crypto};
+}
+
+// The information file from the agent's own information source.
+bool DownloadInfoFile(const AUState& state, AgentSettings& settings, TCycleRoles& roles,
+                      std::string& errorText) {
+  TDownloadRoles downloads = DownloadRoles(state, roles);
+  return DownloadFileAU(roles.own.UpdateURL(), settings.InfoFilePath(), kAUKindInfo, errorText,
+                        settings, downloads);
+}
 
 // What every box of one update shows besides its text, and the choices
 // read once at its start.
@@ -53,14 +72,15 @@ bool AnnounceDownload(const AgentSettings& s, const TUpdateBoxes& b, TCycleRoles
 
 // Stage 6: the download, then the install question. False when there is
 // nothing to install.
-bool DownloadUpdate(AUTickState& tick, const AgentSettings& s, const TUpdateBoxes& b,
+bool DownloadUpdate(TAgentRuntime& agent, AgentSettings& s, const TUpdateBoxes& b,
                     TCycleRoles& roles) {
   Stage(6);
-  tick.Status = 2;
+  agent.tick.Status = 2;
   roles.window.Notify(AUN_UpdateFile, 1);
   std::string error;
-  const bool downloaded =
-      roles.downloads.DownloadFile(s.DownloadURL_UPDATE(), s.NameOfUpdateFile(), 2, error);
+  TDownloadRoles downloads = DownloadRoles(agent.state, roles);
+  const bool downloaded = DownloadFileAU(s.DownloadURL_UPDATE(), s.NameOfUpdateFile(),
+                                         kAUKindUpdate, error, s, downloads);
   roles.window.Notify(AUN_UpdateFile, 2);
   if (!downloaded || !b.confirmInstall || b.manual) return downloaded;
   const bool installForce = s.RequestConfirmationBeforeInstallForce();
@@ -101,18 +121,23 @@ int ShutDownRunningProgram(const AgentSettings& s, const TUpdateBoxes& b, TCycle
 
 // Stages 10 and 11: the new setup's run, then the update file goes. Only
 // the file-name part of its name is used: the name comes from a downloaded
-// file. True when the installation completed.
+// file. After a completed installation the shortcuts the information file
+// names go. True when the installation completed.
 bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles) {
   Stage(10);
   const std::string updateFile = roles.folder + FileNamePart(s.NameOfUpdateFile());
+  const TSetupShortcuts shortcuts = SetupShortcutsOf(s);
   tick.Status = 3;
   roles.window.Notify(AUN_SetupRun, 1);
   const bool installed =
-      roles.setup.RunSetup(updateFile, roles.agentFileName, !s.BackgroundUpdate(),
+      roles.setup.RunSetup(updateFile, roles.own.AgentFileName(), !s.BackgroundUpdate(),
                            "/OriginalInfoFile=\"" + s.InfoFilePath() + "\"");
   Stage(11);
   roles.window.Notify(AUN_SetupRun, 2);
-  if (installed) s.SetVersionOriginal(s.VersionNew());
+  if (installed) {
+    s.SetVersionOriginal(s.VersionNew());
+    RemoveSetupShortcuts(shortcuts, s, roles.files);
+  }
   roles.files.RemoveFile(updateFile);
   return installed;
 }
@@ -157,11 +182,6 @@ void TellWhyNoUpdate(bool testMode, const std::string& downloadError, int code,
 
 }  // namespace
 
-AUTickState& AgentTick() {
-  static AUTickState tick;
-  return tick;
-}
-
 ShutDownKind ShutDownKindOf(const std::string& method) {
   if (method == "Issue a Message Box") return ShutDownKind::IssueMessageBox;
   if (method == "Using WM_CLOSE") return ShutDownKind::Close;
@@ -171,16 +191,17 @@ ShutDownKind ShutDownKindOf(const std::string& method) {
   return ShutDownKind::Other;
 }
 
-void RunAgentTick(AUTickState& tick, AUState& state, AgentSettings& settings,
-                  const TransientSettings& transients, TCycleRoles& roles) {
+void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles) {
+  AUTickState& tick = agent.tick;
+  AUState& state = agent.state;
   if (tick.Busy) return;
   tick.Busy = true;
-  if (JustDownloadInfoRequested()) {
+  if (agent.justDownloadInfo) {
     TraceTextLine("-------------- JustDownloadInfoFile ---------------");
-    JustDownloadInfoRequested() = false;
+    agent.justDownloadInfo = false;
     roles.window.Notify(AUN_InfoFile, 1);
     std::string ignored;
-    roles.downloads.DownloadFile(roles.updateURL, settings.InfoFilePath(), 1, ignored);
+    DownloadInfoFile(state, settings, roles, ignored);
     roles.window.Notify(AUN_InfoFile, 2);
   } else {
     tick.Status = 0;
@@ -202,9 +223,10 @@ void RunAgentTick(AUTickState& tick, AUState& state, AgentSettings& settings,
         // The boxes of this check show in the font the settings name now.
         roles.ui.SetMessageFont(settings.FontName(), (int)settings.FontSize(),
                                 (int)settings.CharSet());
-        if (state.ManualCheck == 1 || transients.value[TransientSettings::AskBeforeCheck] == 1)
-          AskBeforeCheck(status, settings, roles.updateURL, roles.ui);
-        if (status > 0) PerformShot(tick, state, settings, transients, roles);
+        if (state.ManualCheck == 1 ||
+            agent.transients.value[TransientSettings::AskBeforeCheck] == 1)
+          AskBeforeCheck(status, settings, roles.own.UpdateURL(), roles.ui);
+        if (status > 0) PerformShot(agent, settings, roles);
       }
       if (state.ManualCheck == 1) state.ManualCheck = 0;
     }
@@ -213,30 +235,31 @@ void RunAgentTick(AUTickState& tick, AUState& state, AgentSettings& settings,
   tick.Busy = false;
 }
 
-bool PerformShot(AUTickState& tick, AUState& state, AgentSettings& settings,
-                 const TransientSettings& transients, TCycleRoles& roles) {
+bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles) {
+  AUTickState& tick = agent.tick;
+  const AUState& state = agent.state;
   TracePidLine(" Fire  " + DateTimeText(NowLocal()));
   const bool testMode = TestModeRefresh(true);
   bool performed = false;
   tick.Status = 1;
   roles.window.Notify(AUN_InfoFile, 1);
   std::string downloadError;
-  const bool fetched =
-      roles.downloads.DownloadFile(roles.updateURL, settings.InfoFilePath(), 1, downloadError);
+  const bool fetched = DownloadInfoFile(state, settings, roles, downloadError);
   roles.window.Notify(AUN_InfoFile, 2);
   settings.SetProbeSecondsLast(NowSeconds());
   int code = 0;
   std::string reason;
   if (GetOkToPerformAU(fetched, code, reason, settings, state, roles.files, roles.network,
-                       roles.updateURL)) {
+                       roles.own.UpdateURL())) {
     TracePidLine(" ==== PerformShot-1 ====");
     performed = true;
     settings.SetReAskSecondsLast(NowSeconds());
     settings.SetStamp(settings.NewStamp());
     if (settings.AutoInform() == 1) {
-      roles.downloads.AutoInform();
-    } else if (PerformAutoUpdate(tick, state, settings, roles)) {
-      ReStartAutoUpdateExe(tick, transients, roles);
+      TDownloadRoles downloads = DownloadRoles(state, roles);
+      PerformAutoInform(settings, downloads, roles.window, tick.Status);
+    } else if (PerformAutoUpdate(agent, settings, roles)) {
+      ReStartAutoUpdateExe(agent, roles);
     }
     TracePidLine(" ==== PerformShot-2 ====");
   }
@@ -248,15 +271,15 @@ bool PerformShot(AUTickState& tick, AUState& state, AgentSettings& settings,
   return performed;
 }
 
-bool PerformAutoUpdate(AUTickState& tick, const AUState& state, AgentSettings& s,
-                       TCycleRoles& roles) {
+bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycleRoles& roles) {
+  AUTickState& tick = agent.tick;
   LogLine("PerformAutoUpdate() - START");
   Stage(4);
   bool installed = false;
   if (!s.DownloadURL_UPDATE().empty() && !s.NameOfUpdateFile().empty()) {
     const TUpdateBoxes boxes = {(int)s.CharSet(), s.BtnText(), s.NewProgramName(),
-                                state.ManualCheck == 1, s.RequestConfirmationBeforeInstall()};
-    if (AnnounceDownload(s, boxes, roles) && DownloadUpdate(tick, s, boxes, roles)) {
+                                agent.state.ManualCheck == 1, s.RequestConfirmationBeforeInstall()};
+    if (AnnounceDownload(s, boxes, roles) && DownloadUpdate(agent, s, boxes, roles)) {
       std::string path;
       const int closed = ShutDownRunningProgram(s, boxes, roles, path);
       const bool restart = s.RestartProcess() && closed == 2;
@@ -269,12 +292,11 @@ bool PerformAutoUpdate(AUTickState& tick, const AUState& state, AgentSettings& s
   return installed;
 }
 
-void ReStartAutoUpdateExe(const AUTickState& tick, const TransientSettings& transients,
-                          TCycleRoles& roles) {
+void ReStartAutoUpdateExe(const TAgentRuntime& agent, TCycleRoles& roles) {
   LogLine(".. ReStartAutoUpdateExe() - Start");
-  if (tick.StopCountdown <= 0) {
-    std::string command = "\"" + roles.folder + roles.agentFileName +
-                          "\" /_ZZ=99 /WAIT=10 /TRANSIENT=" + transients.ListText();
+  if (agent.tick.StopCountdown <= 0) {
+    std::string command = "\"" + roles.folder + roles.own.AgentFileName() +
+                          "\" /_ZZ=99 /WAIT=10 /TRANSIENT=" + agent.transients.ListText();
     LogLine(".. WinExec - " + command);
     roles.processes.StartProgram(command, false);
     roles.ui.Wait(1000);

@@ -9,14 +9,33 @@
 
 #include "AUCommands.h"
 #include "AgentFakes.h"
+#include "GFileInfo.h"
 #include "InetHTTP.h"
 #include "MemoryFiles.h"
+#include "PackFixtures.h"
+#include "PackFormat.h"
 #include "Process.h"
 #include "ShellDir.h"
 #include "UserInterface.h"
 #include "Utils.h"
 
 namespace {
+
+const char kToken[] = "GOOD";
+const char kUpdateURL[] = "http://127.0.0.1/upd";
+const char kInfoName[] = "app.setup.info";
+// What the agent fetches from its server.
+const std::string kInfoDownload = std::string("download ") + kUpdateURL + "/" + kInfoName;
+const std::string kUpdateDownload = std::string("download ") + kUpdateURL + "/new-setup.exe";
+
+// The agent's own package: its token, its agent file name and its
+// information source.
+const TGFileInfo& AgentPackage() {
+  static const std::string bytes =
+      packfix::PackageWithToken(kToken, kInfoName, kUpdateURL, "agent.exe");
+  static const TGFileInfo own{TMemorySource(bytes)};
+  return own;
+}
 
 // No machine behind the directory macros: every value is empty, paths are
 // taken as they are.
@@ -40,22 +59,24 @@ struct NoDirs : DirValueProvider {
   char TimeSeparator() override { return ':'; }
 };
 
-// The agent's world: its downloads scripted, the program it replaces, the
+// The agent's world: its server (the information file, a setup and an
+// inform file carrying the agent's token), the program it replaces, the
 // setup run, its window and the boxes recorded in order.
 struct FakeHost : TNoUserInterface,
                   TMemoryFileSystem,
                   TNetwork,
                   TProcesses,
                   TAgentWindow,
-                  TAgentDownloads,
                   TSetupRunner {
   MemoryIniStore* store = nullptr;
   std::string infoPath;
-  std::map<std::string, std::string> infoKeys;  // written into the info file on a fetch
+  std::map<std::string, std::string> infoKeys;  // the information file's, written on its arrival
+  std::string originalPath;
+  std::map<std::string, std::string> originalAfterSetup;  // [UnInstall] keys the setup writes
   bool infoFetch = true, updateFetch = true, setupResult = true;
-  std::string downloadError, netError;
+  std::string netError;
   bool connected = true;
-  int64_t localSize = 1000;     // every file in a download folder and on the server
+  int64_t localSize = 1000;     // the size the server announces for every file
   bool running = false;         // the program at the RunningProcess path
   bool closesOnRequest = true;  // it ends when asked
   int noticesIgnored = 0;       // close notices the user dismisses before closing it
@@ -63,21 +84,40 @@ struct FakeHost : TNoUserInterface,
   std::vector<std::string> events, boxes;
   NoDirs dirs;
 
-  // ---- the downloads
-  bool DownloadFile(const std::string&, const std::string& name, int kind,
-                    std::string& error) override {
-    events.push_back("download " + IntText(kind) + " " + name);
-    if (kind == 1) {
-      if (!infoFetch) {
-        error = downloadError;
-        return false;
-      }
-      for (auto& k : infoKeys) store->WriteString(infoPath, "NewSetup", k.first, k.second);
-      return true;
+  // ---- the server: every location by its file name
+  void Download(const std::string& url, const std::string& target, std::string& content,
+                const TProgress&, std::string& error, uint64_t) override {
+    events.push_back("download " + url);
+    const std::string name = FileNamePart(url);
+    std::string body;
+    if (name == kInfoName) {
+      if (infoFetch) body = "[NewSetup]\r\n";
+    } else if (name.find(".inform") != std::string::npos) {
+      body = "x|" + EncodeToken(kToken, 7) + "|a|b|news";
+    } else if (updateFetch) {
+      static const std::string setup = packfix::PackageWithToken(kToken, kInfoName);
+      body = setup;
     }
-    return updateFetch;
+    if (body.empty()) {
+      error = name + " --- Error downloading file";
+    } else if (target.empty()) {
+      content = body;
+    } else {
+      files[target] = body;
+    }
   }
-  void AutoInform() override { events.push_back("inform"); }
+  // The information file's keys come into the settings as it arrives.
+  bool WriteFile(const std::string& path, const std::string& data, uint32_t date,
+                 bool append) override {
+    if (path == infoPath && !data.empty())
+      for (auto& k : infoKeys) store->WriteString(infoPath, "NewSetup", k.first, k.second);
+    return TMemoryFileSystem::WriteFile(path, data, date, append);
+  }
+  bool ShowInform(const std::string&, const std::string&, const std::string& text,
+                  const std::string&, int, int, const std::string&, int, int) override {
+    events.push_back("inform " + text);
+    return true;
+  }
   // ---- the font of the boxes
   void SetMessageFont(const std::string& face, int points, int charset) override {
     events.push_back("font " + face + " " + IntText(points) + " " + IntText(charset));
@@ -109,18 +149,16 @@ struct FakeHost : TNoUserInterface,
     if (!confirmAnswers.empty()) confirmAnswers.erase(confirmAnswers.begin());
     return a;
   }
-  // ---- files and network: the sizes the decision asks for
-  int64_t FileSize(const std::string&) override { return localSize; }
-  void RemoveFile(const std::string& path) override { events.push_back("delete " + path); }
+  // ---- files and network: what goes, the connection, the sizes the decision asks for
+  void RemoveFile(const std::string& path) override {
+    events.push_back("delete " + path);
+    TMemoryFileSystem::RemoveFile(path);
+  }
   bool InternetConnected(std::string& error) override {
     error = netError;
     return connected;
   }
   int64_t HttpFileSize(const std::string&) override { return localSize; }
-  void Download(const std::string&, const std::string&, std::string&, const TProgress&,
-                std::string& error, uint64_t) override {
-    error = "the cycle downloads through its downloads";
-  }
   void SetAbort(bool) override {}
   bool AbortRequested() override { return false; }
   // ---- the program it replaces
@@ -143,12 +181,15 @@ struct FakeHost : TNoUserInterface,
   bool RunSetup(const std::string& file, const std::string& agent, bool foreground,
                 const std::string& extra) override {
     events.push_back("setup " + file + " " + agent + " " + BoolText(foreground) + " " + extra);
+    // The engine writes the .original file of the new release.
+    for (auto& k : originalAfterSetup)
+      store->WriteString(originalPath, "UnInstall", k.first, k.second);
     return setupResult;
   }
 
   TCycleRoles Roles() {
-    return TCycleRoles{*this, *this, *this, *this, dirs, *this, *this, *this,
-                       "C:\\Agent\\", "agent.exe", "http://127.0.0.1/upd"};
+    return TCycleRoles{*this, *this, *this,          *this,   dirs,
+                       *this, *this, AgentPackage(), nullptr, "C:\\Agent\\"};
   }
 
   bool Has(const std::string& prefix) const {
@@ -177,18 +218,19 @@ struct RecordingIniStore : IniStore {
 class StubAUTest : public ::testing::Test {
  protected:
   MemoryIniStore store;
-  TransientSettings transients;
+  TAgentRuntime agent;
+  TransientSettings& transients = agent.transients;
+  AUState& state = agent.state;
+  AUTickState& tick = agent.tick;
   AgentSettings settings{"C:\\Agent\\", "app.setup.info", "app.original", store, transients};
-  AUState state;
-  AUTickState tick;
   FakeTestMode testMode;
   LogCapture log;
   FakeHost host;
 
   void SetUp() override {
-    JustDownloadInfoRequested() = false;
     host.store = &store;
     host.infoPath = settings.InfoFilePath();
+    host.originalPath = settings.OriginalFilePath();
     Original("VersionOriginal", "1");
     Original("ProbeSecondsInterval", "86400");
     store.WriteString(settings.OriginalFilePath(), "AutoUpdate", "s2", "No connection");
@@ -215,7 +257,7 @@ class StubAUTest : public ::testing::Test {
   }
   void Tick() {
     TCycleRoles roles = host.Roles();
-    RunAgentTick(tick, state, settings, transients, roles);
+    RunAgentTick(agent, settings, roles);
   }
   void ManualCheck() {
     state.ForcedCheck = true;
@@ -231,7 +273,7 @@ TEST_F(StubAUTest, NoTicksCountBeforeTheStartDelay) {
   EXPECT_FALSE(host.Has("download"));
   Tick();
   Tick();  // count 1: the first check is due (never checked before)
-  EXPECT_TRUE(host.Has("download 1"));
+  EXPECT_TRUE(host.Has(kInfoDownload));
 }
 
 TEST_F(StubAUTest, StopCountdownEndsTheAgentAtTheThirdTick) {
@@ -252,7 +294,7 @@ TEST_F(StubAUTest, AWaitingTickReadsOnlyTheDueTime) {
   AgentSettings watched{"C:\\Agent\\", "app.setup.info", "app.original", recording, transients};
   tick.TimerCount = 5;
   TCycleRoles roles = host.Roles();
-  RunAgentTick(tick, state, watched, transients, roles);
+  RunAgentTick(agent, watched, roles);
   EXPECT_EQ(recording.reads, (std::vector<std::string>{"OriginalSetup ProbeSecondsInterval",
                                                        "OriginalSetup ProbeSecondsLast"}));
   EXPECT_TRUE(host.events.empty());
@@ -354,6 +396,34 @@ TEST_F(StubAUTest, FailedSetupKeepsTheVersionButRestartsTheProgram) {
   EXPECT_FALSE(host.Has("destroy"));
 }
 
+// After a completed update the shortcuts the information file names go,
+// those the .original file named before the setup ran (its engine may
+// rewrite the file); a setup that did not complete leaves them.
+TEST_F(StubAUTest, CompletedUpdateRemovesTheNamedShortcuts) {
+  const std::string startUp = "C:\\Users\\u\\Start\\Kolvar.lnk";
+  const std::string check = "C:\\Users\\u\\Kolvar check.lnk";
+  host.infoKeys["RemoveStartUpShortcut"] = "1";
+  host.infoKeys["RemoveCheckForNewUpdateShortcut"] = "0";
+  host.originalAfterSetup = {{"StartUpLink", "C:\\New\\Kolvar.lnk"}};
+  for (bool completes : {false, true}) {
+    SCOPED_TRACE(completes ? "completed" : "not completed");
+    store.WriteString(settings.OriginalFilePath(), "UnInstall", "StartUpLink", startUp);
+    store.WriteString(settings.OriginalFilePath(), "UnInstall", "CheckforNewUpdateLink", check);
+    host.setupResult = completes;
+    host.files[startUp] = "link";
+    host.files[check] = "link";
+    host.files["C:\\New\\Kolvar.lnk"] = "link";
+    Original("Stamp", "0");
+    state.ForcedCheck = true;
+    tick.TimerCount = 1;
+    Tick();
+    ASSERT_TRUE(host.Has("setup "));
+    EXPECT_EQ(host.FileExists(startUp), !completes);
+    EXPECT_TRUE(host.FileExists(check)) << "a shortcut not named for removal went";
+    EXPECT_TRUE(host.FileExists("C:\\New\\Kolvar.lnk")) << "read after the setup ran";
+  }
+}
+
 TEST_F(StubAUTest, ShutDownMethodsMatchExactly) {
   const struct {
     const char* method;
@@ -373,12 +443,11 @@ TEST_F(StubAUTest, ShutDownMethodsMatchExactly) {
     h.running = true;
     Original("Stamp", "0");
     Original("VersionOriginal", "1");
-    AUState st;
-    st.ForcedCheck = true;
-    AUTickState t;
-    t.TimerCount = 1;
+    TAgentRuntime run;
+    run.state.ForcedCheck = true;
+    run.tick.TimerCount = 1;
     TCycleRoles roles = h.Roles();
-    RunAgentTick(t, st, settings, transients, roles);
+    RunAgentTick(run, settings, roles);
     for (const char* a : {"close", "quit-program", "terminate"})
       EXPECT_EQ(h.Has(a), std::string(c.action) == a) << c.method << " / " << a;
     EXPECT_EQ(h.Has("wait"), c.waits) << c.method;
@@ -390,7 +459,7 @@ TEST_F(StubAUTest, ShutDownMethodsMatchExactly) {
 // new release (a new Stamp) found at a due check, the program running and
 // closed on request, restart and finish messages off unless a case says so.
 TEST_F(StubAUTest, DecisionsOfTheUpdateCycle) {
-  const char* const kDownloaded = "download 2 new-setup.exe";
+  const std::string kDownloaded = kUpdateDownload;
   const char* const kInstalled = "setup ";
   const char* const kRestarted = "start \"C:\\Apps\\K\\kolvar.exe\" shown";
   const char* const kHandedOver = "start \"C:\\Agent\\agent.exe\" /_ZZ=99";
@@ -440,7 +509,8 @@ TEST_F(StubAUTest, DecisionsOfTheUpdateCycle) {
        true, {}, 0, -1, {"question 1 Look for a new Kolvar?", "notice 1 Kolvar updated"},
        {kDownloaded, kInstalled}, {}},
       {"AutoInform=1 announces instead of installing",
-       {{"AutoInform", "1"}}, false, {}, 0, -1, {}, {"inform"}, {kDownloaded, kInstalled, "close"}},
+       {{"AutoInform", "1"}}, false, {}, 0, -1, {}, {"inform news"},
+       {kDownloaded, kInstalled, "close"}},
       {"Issue a Message Box: the close notice comes back while the program runs",
        {{"ShutDownMethod", "Issue a Message Box"}}, false, {}, 2, -1,
        {"notice 0 Close kolvar.exe", "notice 0 Close kolvar.exe", "notice 0 Close kolvar.exe"},
@@ -491,30 +561,28 @@ TEST_F(StubAUTest, DecisionsOfTheUpdateCycle) {
     store.WriteString(h.infoPath, "AutoInform", "SizeOfInformFile", "1000");
     Original("Stamp", "0");
     Original("VersionOriginal", "1");
-    AUState st;
-    st.ForcedCheck = true;
-    if (c.manual) st.ManualCheck = 2;
-    AUTickState t;
-    t.TimerCount = 1;
-    t.StopCountdown = c.stopCountdown;
+    TAgentRuntime run;
+    run.state.ForcedCheck = true;
+    if (c.manual) run.state.ManualCheck = 2;
+    run.tick.TimerCount = 1;
+    run.tick.StopCountdown = c.stopCountdown;
     TCycleRoles roles = h.Roles();
-    RunAgentTick(t, st, settings, transients, roles);
+    RunAgentTick(run, settings, roles);
     EXPECT_EQ(h.boxes, c.boxes);
     for (const std::string& e : c.done) EXPECT_TRUE(h.Has(e)) << e;
     for (const std::string& e : c.notDone) EXPECT_FALSE(h.Has(e)) << e;
-    EXPECT_EQ(settings.VersionOriginal(), h.Has(kInstalled) ? 2 : 1);
+    // Installed or announced: the release is not offered again.
+    EXPECT_EQ(settings.VersionOriginal(), h.Has(kInstalled) || inform ? 2 : 1);
   }
 }
 
 TEST_F(StubAUTest, JustDownloadInfoFileDoesNothingElse) {
-  JustDownloadInfoRequested() = true;
+  agent.justDownloadInfo = true;
   tick.TimerCount = 5;
   Tick();
-  EXPECT_EQ(host.events, (std::vector<std::string>{"notify 40 1",
-                                                   "download 1 C:\\Agent\\app.setup.info",
-                                                   "notify 40 2"}));
+  EXPECT_EQ(host.events, (std::vector<std::string>{"notify 40 1", kInfoDownload, "notify 40 2"}));
   EXPECT_EQ(tick.TimerCount, 5);
-  EXPECT_FALSE(JustDownloadInfoRequested());
+  EXPECT_FALSE(agent.justDownloadInfo);
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Reply reply(body, pieces);
   Text sink;
-  const TTransferResult r =
-      TransferBody(reply, sink, announced, DownloadDisplayName(url), TProgress(), nullptr);
+  const bool noAbort = false;
+  const TTransferResult r = TransferBody(reply, sink, announced, DownloadDisplayName(url),
+                                         TProgress(), nullptr, noAbort);
   fuzz::Check(r.received == sink.text.size() && body.compare(0, sink.text.size(), sink.text) == 0,
               "what was received is the start of the body, counted right");
   fuzz::Check(!r.errorText.empty() || announced == kUnknownSize || r.received == announced,

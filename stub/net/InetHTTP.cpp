@@ -8,17 +8,10 @@
 const char kInetLibrary[] = "WinINet.dll";
 
 namespace {
-// Process-wide: the main window sets it from its close handler while a
-// transfer runs; the loop reads it after every chunk.
-bool g_abort = false;
-
 std::string WithReason(const std::string& text, const std::string& reason) {
   return reason.empty() ? text : text + " (" + reason + ")";
 }
 }  // namespace
-
-void HTTP_SetAbort(bool abort) { g_abort = abort; }
-bool HTTP_AbortRequested() { return g_abort; }
 
 uint32_t DownloadChunkSize(uint32_t size) {
   const uint32_t chunk = size / 10;
@@ -91,7 +84,7 @@ void TReadSizer::Took(uint32_t got, int64_t milliseconds) {
 
 TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,
                              const std::string& displayName, const TProgress& progress,
-                             void (*pause)()) {
+                             void (*pause)(), const bool& abort) {
   TTransferResult result;
   const uint32_t chunk = DownloadChunkSize(size);
   sink.Length(size);
@@ -123,9 +116,9 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
     for (const uint64_t due = (uint64_t(result.received) + chunk - 1) / chunk; stepped < due;
          ++stepped)
       progress.Step(std::string());
-  } while (n > 0 && !g_abort);
+  } while (n > 0 && !abort);
 
-  if (g_abort) {
+  if (abort) {
     result.errorText = "Download Aborted";
   } else if (result.errorText.empty() && size != kUnknownSize && result.received != size) {
     // The connection ended before (or after) the announced length: the body

@@ -1,7 +1,7 @@
 // InetHTTP: the stub's HTTP client. A connectivity check, a size query and a
 // chunked download into a file or a text, with progress through a plain
-// callback (Progress.h) and a process-wide abort flag that the main window
-// sets when it closes.
+// callback (Progress.h) and an abort flag: the network object's
+// (TNetwork::SetAbort), which the main window sets when it closes.
 //
 // The client never looks at the HTTP status code: a server's error page
 // arrives like any other body (ErrorPage.h recognises it). Failures come back
@@ -44,11 +44,6 @@ constexpr uint32_t kDownloadReadSize = 262144;
 #endif
 // The size of a body whose Content-Length header is missing.
 constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
-
-// The download abort flag, false at start. Once set, a running transfer
-// stops after its current read with "Download Aborted".
-void HTTP_SetAbort(bool abort);
-bool HTTP_AbortRequested();
 
 // size / 10, clamped to 1 .. kDownloadBufferSize.
 uint32_t DownloadChunkSize(uint32_t size);
@@ -156,7 +151,9 @@ struct TTransferResult {
 // what it has waiting), the bytes to the sink, and one progress Step("") for
 // every DownloadChunkSize(size) boundary the bytes received so far have
 // reached (the last, partial chunk counts as one). It ends at the end of
-// the body, on a failed read or store, or when the abort flag is set.
+// the body, on a failed read or store, or when `abort` is true after a read
+// (the flag is read after every read: a close handler that `pause` runs may
+// set it).
 // Error texts:
 //   failed read or store:  displayName + " --- Error downloading file"
 //                          [+ " (" + reason + ")"]
@@ -165,10 +162,10 @@ struct TTransferResult {
 //   abort flag set:        "Download Aborted" (replaces any other text)
 TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint32_t size,
                              const std::string& displayName, const TProgress& progress,
-                             void (*pause)());
+                             void (*pause)(), const bool& abort);
 
 // The network role: what the setup run's web install, the agent's downloads
-// and the update decision ask of the network. SystemNetwork() is the HTTP
+// and the update decision ask of the network. TInetNetwork is the HTTP
 // client below.
 class TNetwork {
  public:
@@ -184,7 +181,8 @@ class TNetwork {
   // ends the transfer with an error.
   virtual void Download(const std::string& url, const std::string& targetFile, std::string& content,
                         const TProgress& progress, std::string& errorText, uint64_t maxBytes) = 0;
-  // The download abort flag.
+  // The download abort flag, false at start. Once set, a running transfer
+  // stops after its current read with "Download Aborted".
   virtual void SetAbort(bool abort) = 0;
   virtual bool AbortRequested() = 0;
 
@@ -210,10 +208,11 @@ class TNetwork {
 // target (read-only ones are left alone). Only a temporary file of exactly
 // the announced size replaces `targetFile`; otherwise it stays beside it and
 // `targetFile` is left as it was. One trace line records every failure.
+// `abort` (null: none) stops the transfer (TransferBody).
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
                                    const std::string& targetFile, std::string& content,
                                    const TProgress& progress, std::string& errorText,
-                                   uint64_t maxBytes = kAnySize);
+                                   uint64_t maxBytes = kAnySize, const bool* abort = nullptr);
 // The Content-Length of `url`, opened as given (no scheme is added); -1 when
 // it cannot be opened or the header is missing.
 int32_t HTTP_GetFileSize(const std::string& url);
@@ -230,6 +229,19 @@ bool HTTP_Loaded();
 // path of a missing library can be exercised. Unloads first.
 void SetInetLibraryName(const char* name);
 
-// The network role over the functions above.
-TNetwork& SystemNetwork();
+// The network role over the functions above, with its abort flag. The
+// program body owns one for the process (TStubWork) and hands it to the
+// setup run and the agent; the main window sets its flag when it closes.
+class TInetNetwork final : public TNetwork {
+ public:
+  bool InternetConnected(std::string& errorText) override;
+  int64_t HttpFileSize(const std::string& url) override;
+  void Download(const std::string& url, const std::string& targetFile, std::string& content,
+                const TProgress& progress, std::string& errorText, uint64_t maxBytes) override;
+  void SetAbort(bool abort) override { abort_ = abort; }
+  bool AbortRequested() override { return abort_; }
+
+ private:
+  bool abort_ = false;
+};
 #endif

@@ -125,7 +125,7 @@ TEST(DownloadNames, TempNameDisplayNameSchemeAndStaleTemps) {
 }
 
 // Serves `body` in reads of at most `max` bytes; read number `failAt`
-// (1-based) fails, read number `abortAt` sets the abort flag after serving.
+// (1-based) fails, read number `abortAt` sets `*abortFlag` after serving.
 class TScriptedSource : public TDownloadSource {
  public:
   explicit TScriptedSource(std::string body) : body_(std::move(body)) {}
@@ -137,12 +137,13 @@ class TScriptedSource : public TDownloadSource {
     got = static_cast<uint32_t>(std::min<size_t>(std::min(max, perRead), body_.size() - pos_));
     body_.copy(buffer, got, pos_);
     pos_ += got;
-    if (reads == abortAt) HTTP_SetAbort(true);
+    if (reads == abortAt && abortFlag) *abortFlag = true;
     return true;
   }
   std::string FailureReason() override { return reason; }
 
   int reads = 0, failAt = -1, abortAt = -1;
+  bool* abortFlag = nullptr;
   uint32_t perRead = 0xFFFFFFFFu;
   std::string reason;
   std::vector<uint32_t> asked;
@@ -191,11 +192,11 @@ std::string Body(size_t n) {
 class TransferBodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HTTP_SetAbort(false);
     g_progress.clear();
     g_pauses = 0;
   }
-  void TearDown() override { HTTP_SetAbort(false); }
+  // The abort flag a transfer is handed (its network's).
+  bool abort = false;
 };
 
 // Five bytes in one read still make five steps: the progress moves by the
@@ -206,7 +207,7 @@ TEST_F(TransferBodyTest, SmallBodyStepsByteByByte) {
   TTransferResult r;
   {
     TProgBar progress(RecorderSink(), nullptr);
-    r = TransferBody(source, sink, 5, "small.txt", progress.Callback(), CountPause);
+    r = TransferBody(source, sink, 5, "small.txt", progress.Callback(), CountPause, abort);
   }
   EXPECT_EQ("", r.errorText);
   EXPECT_EQ(5u, r.received);
@@ -226,7 +227,7 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   TScriptedSource source(big);
   TRecordingSink sink;
   TProgBar progress(RecorderSink(), nullptr);
-  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr);
+  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr, abort);
   EXPECT_EQ("", r.errorText);
   EXPECT_TRUE(sink.data == big);
   EXPECT_EQ(5, source.reads);  // three full reads, one short one, the end
@@ -243,7 +244,7 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   uneven.perRead = 5000;
   TRecordingSink sink3;
   TProgBar progress3(RecorderSink(), nullptr);
-  r = TransferBody(uneven, sink3, 1000000, "big.bin", progress3.Callback(), nullptr);
+  r = TransferBody(uneven, sink3, 1000000, "big.bin", progress3.Callback(), nullptr, abort);
   EXPECT_TRUE(sink3.data == big);
   EXPECT_EQ(201, uneven.reads);
   EXPECT_EQ(124u, g_progress.size());
@@ -251,7 +252,7 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   // Without Content-Length the body is read to its end in full chunks.
   TScriptedSource unsized(Body(20000));
   TRecordingSink sink2;
-  r = TransferBody(unsized, sink2, kUnknownSize, "x", TProgress(), nullptr);
+  r = TransferBody(unsized, sink2, kUnknownSize, "x", TProgress(), nullptr, abort);
   EXPECT_EQ("", r.errorText);
   EXPECT_EQ(20000u, r.received);
   EXPECT_EQ(std::vector<uint32_t>(2, kDownloadReadSize), unsized.asked);
@@ -287,7 +288,7 @@ TEST_F(TransferBodyTest, FailuresEndTheLoopWithTheirText) {
     source.reason = c.reason;
     TRecordingSink sink;
     sink.failAt = c.sinkFailAt;
-    TTransferResult r = TransferBody(source, sink, c.size, "f.bin", TProgress(), nullptr);
+    TTransferResult r = TransferBody(source, sink, c.size, "f.bin", TProgress(), nullptr, abort);
     EXPECT_EQ(c.error, r.errorText);
     EXPECT_EQ(c.received, r.received);
     EXPECT_EQ(c.reads, source.reads);
@@ -330,7 +331,7 @@ TEST_F(TransferBodyTest, SizeLimit) {
     source.perRead = 8192;
     TRecordingSink inner;
     TCappedSink sink(inner, f.limit);
-    TTransferResult r = TransferBody(source, sink, f.announced, "f.bin", TProgress(), nullptr);
+    TTransferResult r = TransferBody(source, sink, f.announced, "f.bin", TProgress(), nullptr, abort);
     EXPECT_EQ(f.error, r.errorText);
     EXPECT_EQ(f.kept, inner.data.size());
     EXPECT_LE(inner.data.size(), f.limit);
@@ -343,16 +344,18 @@ TEST_F(TransferBodyTest, SizeLimit) {
   inner.failAt = 1;
   TCappedSink sink(inner, 1000);
   EXPECT_EQ("f.bin --- Error downloading file (disk full)",
-            TransferBody(source, sink, 100, "f.bin", TProgress(), nullptr).errorText);
+            TransferBody(source, sink, 100, "f.bin", TProgress(), nullptr, abort).errorText);
 }
 
 TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   TScriptedSource source(Body(1000000));
   source.perRead = 8192;
   source.abortAt = 3;
+  source.abortFlag = &abort;
   TRecordingSink sink;
   TProgBar progress(RecorderSink(), nullptr);
-  TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr);
+  TTransferResult r =
+      TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr, abort);
   EXPECT_EQ("Download Aborted", r.errorText);
   EXPECT_EQ(3, source.reads);
   EXPECT_EQ(3u * 8192u, r.received);
@@ -360,15 +363,11 @@ TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   EXPECT_EQ(4u, g_progress.size());  // the start and three steps
 
   // A flag already set lets one chunk through, and replaces a failure text.
-  HTTP_SetAbort(true);
   TScriptedSource failing(Body(100));
   failing.failAt = 1;
   failing.perRead = 10;
-  r = TransferBody(failing, sink, 100, "f.bin", TProgress(), nullptr);
+  r = TransferBody(failing, sink, 100, "f.bin", TProgress(), nullptr, abort);
   EXPECT_EQ("Download Aborted", r.errorText);
-  EXPECT_TRUE(HTTP_AbortRequested());
-  HTTP_SetAbort(false);
-  EXPECT_FALSE(HTTP_AbortRequested());
 }
 
 }  // namespace

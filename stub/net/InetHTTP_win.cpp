@@ -32,19 +32,27 @@ const char* const kProcNames[ipCount] = {
     "InternetOpenUrlA",          "HttpQueryInfoA",      "InternetReadFile",
     "InternetSetOptionA",        "InternetGetLastResponseInfoA"};
 
-HMODULE g_library = nullptr;
-FARPROC g_procs[ipCount] = {};
-const char* g_libraryName = kInetLibrary;
+// The one module-level state of the client: the library, loaded at its
+// first use and held until HTTP_Unload, and its bound entry points. It stays
+// at module level because the library is one per process whoever asks (the
+// setup run's web install, the agent, a test), and its handle must outlive
+// every network object until the stub ends.
+struct TInetBinding {
+  HMODULE library = nullptr;
+  FARPROC procs[ipCount] = {};
+  const char* name = kInetLibrary;  // another name only in tests (SetInetLibraryName)
+};
+TInetBinding g_inet;
 
 // The entry point, loading the library when no handle is held yet. A missing
 // library or name gives nullptr and is tried again on the next call.
 template <typename Fn>
 Fn Bound(TInetProc which) {
-  if (!g_procs[which]) {
-    if (!g_library) g_library = LoadSystemLibrary(g_libraryName);
-    if (g_library) g_procs[which] = GetProcAddress(g_library, kProcNames[which]);
+  if (!g_inet.procs[which]) {
+    if (!g_inet.library) g_inet.library = LoadSystemLibrary(g_inet.name);
+    if (g_inet.library) g_inet.procs[which] = GetProcAddress(g_inet.library, kProcNames[which]);
   }
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(g_procs[which]));
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(g_inet.procs[which]));
 }
 
 typedef BOOL(WINAPI* GetConnectedStateFn)(LPDWORD, DWORD);
@@ -122,8 +130,8 @@ std::string ReadFailureReason(DWORD code) {
   if (code != 0) {
     char buf[512];
     DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    if (g_library) flags |= FORMAT_MESSAGE_FROM_HMODULE;
-    const DWORD n = FormatMessageA(flags, g_library, code, 0, buf, sizeof buf, nullptr);
+    if (g_inet.library) flags |= FORMAT_MESSAGE_FROM_HMODULE;
+    const DWORD n = FormatMessageA(flags, g_inet.library, code, 0, buf, sizeof buf, nullptr);
     const std::string text = TrimMessageTail(std::string(buf, n < sizeof buf ? n : 0));
     if (!text.empty()) return text;
   }
@@ -237,7 +245,7 @@ void DeleteStaleTemps(const std::string& target) {
 
 void Download(HWND window, const std::string& url, const std::string& targetFile,
               std::string& content, const TProgress& progress, std::string& errorText,
-              uint64_t maxBytes) {
+              uint64_t maxBytes, const bool& abort) {
   if (targetFile.find('\0') != std::string::npos) {
     // Every file call would see only the part before the NUL: another file.
     errorText = DownloadDisplayName(url) + " --- Error downloading file (invalid file name)";
@@ -274,7 +282,8 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
   TFileSink fileSink(temp);
   TTextSink textSink(content);
   TCappedSink sink(fileMode ? static_cast<TDownloadSink&>(fileSink) : textSink, maxBytes);
-  errorText = TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks).errorText;
+  errorText =
+      TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks, abort).errorText;
   fileSink.Close();
 
   if (fileMode && RegularFileSize(temp) == static_cast<int64_t>(size)) {
@@ -294,9 +303,11 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
                                    const std::string& targetFile, std::string& content,
                                    const TProgress& progress, std::string& errorText,
-                                   uint64_t maxBytes) {
+                                   uint64_t maxBytes, const bool* abort) {
+  static const bool kNoAbort = false;
   errorText.clear();
-  Download(window, url, targetFile, content, progress, errorText, maxBytes);
+  Download(window, url, targetFile, content, progress, errorText, maxBytes,
+           abort ? *abort : kNoAbort);
   if (!errorText.empty()) TracePidLine(" HTTP_DownloadFile_Incremental: " + errorText);
 }
 
@@ -333,38 +344,27 @@ bool HTTP_InternetConnected() {
 }
 
 void HTTP_Unload() {
-  if (g_library) FreeLibrary(g_library);
-  g_library = nullptr;
-  for (FARPROC& p : g_procs) p = nullptr;
+  if (g_inet.library) FreeLibrary(g_inet.library);
+  g_inet.library = nullptr;
+  for (FARPROC& p : g_inet.procs) p = nullptr;
 }
 
-bool HTTP_Loaded() { return g_library != nullptr; }
+bool HTTP_Loaded() { return g_inet.library != nullptr; }
 
 void SetInetLibraryName(const char* name) {
   HTTP_Unload();
-  g_libraryName = name ? name : kInetLibrary;
+  g_inet.name = name ? name : kInetLibrary;
 }
 
-namespace {
+bool TInetNetwork::InternetConnected(std::string& errorText) {
+  return HTTP_InternetConnected(errorText);
+}
 
-class TSystemNetwork : public TNetwork {
- public:
-  bool InternetConnected(std::string& errorText) override {
-    return HTTP_InternetConnected(errorText);
-  }
-  int64_t HttpFileSize(const std::string& url) override { return HTTP_GetFileSize(url); }
-  void Download(const std::string& url, const std::string& targetFile, std::string& content,
-                const TProgress& progress, std::string& errorText, uint64_t maxBytes) override {
-    HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, errorText,
-                                  maxBytes);
-  }
-  void SetAbort(bool abort) override { HTTP_SetAbort(abort); }
-  bool AbortRequested() override { return HTTP_AbortRequested(); }
-};
+int64_t TInetNetwork::HttpFileSize(const std::string& url) { return HTTP_GetFileSize(url); }
 
-}  // namespace
-
-TNetwork& SystemNetwork() {
-  static TSystemNetwork network;
-  return network;
+void TInetNetwork::Download(const std::string& url, const std::string& targetFile,
+                            std::string& content, const TProgress& progress,
+                            std::string& errorText, uint64_t maxBytes) {
+  HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, errorText, maxBytes,
+                                &abort_);
 }

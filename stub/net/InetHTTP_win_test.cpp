@@ -49,6 +49,10 @@ constexpr uint32_t kFixtureStamp =
 std::vector<std::string> g_progress;
 HWND g_window = nullptr;
 int g_closeAtStep = -1;
+// The abort flag the transfers of these tests are handed; the test window
+// sets it when it is asked to close, as the stub's main window sets its
+// network's.
+bool g_abort = false;
 
 void Recorder(void*, int kind, int64_t count, int64_t position, int step, const std::string&) {
   g_progress.push_back(std::to_string(kind) + ":" + std::to_string(count) + ":" +
@@ -66,7 +70,7 @@ TProgress RecorderSink() {
 
 LRESULT CALLBACK WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_CLOSE) {
-    HTTP_SetAbort(true);
+    g_abort = true;
     return 0;
   }
   return DefWindowProcA(w, m, wp, lp);
@@ -89,7 +93,7 @@ class InetHTTPTest : public ::testing::Test {
     dir_ = TempDir(false) + "\\kv_net_" + std::to_string(GetCurrentProcessId());
     DeleteTree(dir_, true);
     ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
-    HTTP_SetAbort(false);
+    g_abort = false;
     g_progress.clear();
     g_closeAtStep = -1;
     g_trace.clear();
@@ -97,7 +101,6 @@ class InetHTTPTest : public ::testing::Test {
   }
   void TearDown() override {
     TraceOut.Attach(nullptr);
-    HTTP_SetAbort(false);
     DeleteTree(dir_, true);
   }
   std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
@@ -304,7 +307,7 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentRead) {
     // loop's own pause before the next read, and that read is the last.
     TProgBar progress(RecorderSink(), nullptr);
     HTTP_DownloadFile_Incremental(g_window, Url("/big.bin"), target, content, progress.Callback(),
-                                  error);
+                                  error, kAnySize, &g_abort);
   }
   EXPECT_TRUE(IsWindowVisible(g_window));  // a real window is shown for the transfer
   EXPECT_EQ("Download Aborted", error);
@@ -321,7 +324,7 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentRead) {
   // The start, a step per 8192-byte chunk kept (the last may be partial),
   // the end display.
   EXPECT_EQ((kept + 8191) / 8192 + 2, g_progress.size());
-  EXPECT_TRUE(HTTP_AbortRequested());
+  EXPECT_TRUE(g_abort);
   DestroyWindow(g_window);
   g_window = nullptr;
 }
@@ -342,6 +345,33 @@ TEST_F(InetHTTPTest, FileSizeQuery) {
   g_trace.clear();
   HTTP_GetFileSize(Url("/small.txt"));
   EXPECT_EQ("HTTP_GetFileSize=5  " + Url("/small.txt") + "\n", g_trace);
+}
+
+// The network role's abort flag is what its downloads are handed: set, a
+// download stops after its first read with "Download Aborted" (a file that
+// did not arrive whole is not put in place); cleared, a download completes.
+// Each network object has its own flag.
+TEST_F(InetHTTPTest, NetworkAbortFlagStopsItsDownloads) {
+  TInetNetwork network, other;
+  EXPECT_FALSE(network.AbortRequested());
+  network.SetAbort(true);
+  EXPECT_TRUE(network.AbortRequested());
+  EXPECT_FALSE(other.AbortRequested());
+  std::string content, error;
+  network.Download(Url("/small.txt"), "", content, TProgress(), error, kAnySize);
+  EXPECT_EQ("Download Aborted", error);
+  network.Download(Url("/big.bin"), Path("big.bin"), content, TProgress(), error, kAnySize);
+  EXPECT_EQ("Download Aborted", error);
+  EXPECT_FALSE(Exists(Path("big.bin")));
+
+  other.Download(Url("/small.txt"), "", content, TProgress(), error, kAnySize);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", content);
+  network.SetAbort(false);
+  EXPECT_FALSE(network.AbortRequested());
+  network.Download(Url("/small.txt"), Path("small.txt"), content, TProgress(), error, kAnySize);
+  EXPECT_EQ("", error);
+  EXPECT_EQ("hello", ReadAll(Path("small.txt")));
 }
 
 TEST_F(InetHTTPTest, UnloadForgetsTheLibraryAndTheNextCallLoadsItAgain) {

@@ -3,6 +3,7 @@
 // level-2 start and the web install.
 #include <windows.h>
 
+#include "AUShortcuts.h"
 #include "AgentImage.h"
 #include "AgentSettings.h"
 #include "ErrorPage.h"
@@ -157,16 +158,6 @@ bool RunEngine(TSetupRun& run, const std::string& command, const std::string& to
   const ATOM atom = GlobalFindAtomA(atomName.c_str());
   if (atom) GlobalDeleteAtom(atom);
   return atom == 0;
-}
-
-// After a completed installation: the shortcuts the information file asks to
-// remove.
-void RemoveShortcuts(TSetupRun& run, const AgentSettings& settings, const std::string& startUp,
-                     const std::string& update) {
-  if (settings.RemoveStartUpShortcut() && !startUp.empty() && run.files.FileExists(startUp))
-    run.files.RemoveFile(startUp);
-  if (settings.RemoveCheckForNewUpdateShortcut() && !update.empty() && run.files.FileExists(update))
-    run.files.RemoveFile(update);
 }
 
 // The web install's agent copy goes into the setup folder.
@@ -419,13 +410,13 @@ bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string
       const std::string command = EngineCommandLine(target, x.EngineEntry, extraParameters, token,
                                                     run.ownExePath, run.updateAgent);
       // The shortcut paths are read before the engine may rewrite the files.
-      const TGFileInfo* own = run.ownPackage;
+      // An update's run leaves them to the agent's after-update step.
+      const TGFileInfo* own = run.updateAgent ? nullptr : run.ownPackage;
       AgentSettings settings(AdjustTrailingBackslash(ExeDir(false), true),
                              own ? own->InfoFileName() : "", own ? own->OriginalFileName() : "");
-      const std::string startUpLink = own ? settings.StartUpLink() : "";
-      const std::string updateLink = own ? settings.CheckforNewUpdateLink() : "";
+      const TSetupShortcuts shortcuts = own ? SetupShortcutsOf(settings) : TSetupShortcuts();
       result = RunEngine(run, command, token, foregroundOp);
-      if (result && own) RemoveShortcuts(run, settings, startUpLink, updateLink);
+      if (result && own) RemoveSetupShortcuts(shortcuts, settings, run.files);
     } else {
       run.exitCode = ExitCodeWithoutEngine(closed, x);
       TracePidLine(" ==== No engine started, exit code " + IntText(run.exitCode));

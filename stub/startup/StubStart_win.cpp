@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "AgentSettings.h"
 #include "Files.h"
 #include "GFileInfo.h"
 #include "Process.h"
@@ -26,7 +25,7 @@ bool g_isAgent = false;
 
 bool TopWindowOfClass(const std::string& cls) { return FindWindowA(cls.c_str(), nullptr) != nullptr; }
 
-void HandleParamOK(bool xWasRunning) {
+void HandleParamOK(TStubWork& work, bool xWasRunning) {
   LogLine("HandleParamOK() --- Start");
   const std::string xPath = TransientAgentPath(g_exePath);
   std::string transient;
@@ -35,15 +34,15 @@ void HandleParamOK(bool xWasRunning) {
     if (!p.log.empty()) LogLine(p.log);
     PostProcessMessage(xPath, true, p.message, (WPARAM)p.wParam, (LPARAM)p.lParam);
   }
-  if (!transient.empty()) Transients().Apply(transient);
+  if (!transient.empty()) work.ApplyAgentTransients(transient);
   LogLine("HandleParamOK() --- End");
 }
 
-void ApplyStartTransients(const std::string& args) {
+void ApplyStartTransients(TStubWork& work, const std::string& args) {
   const std::string list = SwitchValueIn(args, "/TRANSIENTx=");
   if (list.empty()) return;
   LogLine("TRANSIENTx=" + list);
-  Transients().Apply(list);
+  work.ApplyAgentTransients(list);
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ void DoRunStubWin(TStubWork& work) {
         // The transient settings the plain agent passes on (" /TRANSIENTx="):
         // a restart after an update carries the ones agent commands 20 to 25
         // set, which would otherwise be lost at every hand-over.
-        ApplyStartTransients(g_arguments);
+        ApplyStartTransients(work, g_arguments);
         LogLine("CheckTestMode");
         TestModeRefresh(true);
         LogLine("WinMain");
@@ -115,7 +114,7 @@ void DoRunStubWin(TStubWork& work) {
         break;
     }
   }
-  if (plain) HandleParamOK(xRunning);
+  if (plain) HandleParamOK(work, xRunning);
   LogLine("DoRunStubWin() --- End");
 }
 

@@ -123,7 +123,7 @@ void OnPaint(HWND wnd) {
 
 void DestroyMainWindow() {
   LogLine(".. DestroyMainWindow() - Start");
-  HTTP_SetAbort(true);
+  if (g.work) g.work->Network().SetAbort(true);
   DeleteSetupTempDirs();
   PostQuitMessage(0);
   g.destroyed = true;
@@ -133,9 +133,11 @@ void DestroyMainWindow() {
 // True when the close may go on (default handling destroys the window).
 bool CloseMainWindow() {
   LogLine(".. CloseMainWindow() - Start");
-  bool abort = HTTP_AbortRequested();
+  // Without work there is no download to stop: the window closes at once.
+  TNetwork* network = g.work ? &g.work->Network() : nullptr;
+  bool abort = network ? network->AbortRequested() : true;
   bool close = MayCloseMainWindow(&abort);
-  HTTP_SetAbort(abort);
+  if (network) network->SetAbort(abort);
   LogLine(".. CloseMainWindow() - End");
   return close;
 }
@@ -219,7 +221,7 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (g.work) g.work->TimerTick(wnd);
       break;
     case wm_ShutDown:
-      AgentTick().StopCountdown = StopCountdownOf(wParam);
+      if (g.work) g.work->SetAgentStopCountdown(StopCountdownOf(wParam));
       break;
     case wm_LocalMsg:
       g.notifyWnd = (HWND)wParam;
@@ -247,7 +249,7 @@ void WinMain_Stub(TStubWork* work, bool hiddenRun) {
   g.partsOnShow = hiddenRun;
   const std::string args = StubArguments();
   int64_t sleep = SwitchIntIn(args, "/SleepX=", -1);
-  if (sleep >= 0) AgentTick().TimerCount = -sleep;
+  if (sleep >= 0 && work) work->DelayAgentStart(sleep);
 
   HINSTANCE inst = GetModuleHandleA(nullptr);
   const std::string cls = MainClassName();
@@ -284,7 +286,7 @@ void WinMain_Stub(TStubWork* work, bool hiddenRun) {
   if (g.main) KillTimer(g.main, kTimerId);
   // The work ends with this call: a message dispatched later reaches none.
   g.work = nullptr;
-  HTTP_SetAbort(true);
+  if (work) work->Network().SetAbort(true);
   HTTP_Unload();
   Notify(AUN_LoopEnded, 0);
 }

@@ -6,14 +6,20 @@
 #include <commctrl.h>
 
 #include "InetHTTP.h"
+#include "StubRun.h"
 #include "StubStart.h"
 #include "StubWin.h"
+#include "StubWork.h"
 #include "ZMsgBox.h"
 
 namespace {
 
 bool g_checked = false;
 HWND g_main = nullptr;
+// The work the window under test reaches: an agent's, whose first ticks
+// only count (the window's own tick is stopped anyway), and whose network's
+// abort flag the window's close sets.
+TStubWork* g_work = nullptr;
 
 std::string ClassOf(HWND w) {
   char buf[64] = "";
@@ -134,10 +140,10 @@ void CALLBACK CheckWindow(HWND, UINT, UINT_PTR id, DWORD) {
   EXPECT_EQ(SendMessageA(g_main, AutoPlayMessage(), 0, 0), 1);
 
   // First close: refused, the download abort flag set.
-  HTTP_SetAbort(false);
+  g_work->Network().SetAbort(false);
   EXPECT_EQ(SendMessageA(g_main, WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(IsWindow(g_main));
-  EXPECT_TRUE(HTTP_AbortRequested());
+  EXPECT_TRUE(g_work->Network().AbortRequested());
   // Second close: destroyed; the loop ends.
   PostMessageA(g_main, WM_CLOSE, 0, 0);
 }
@@ -147,7 +153,10 @@ TEST(StubWin, WindowProgressStatusAndClose) {
   ASSERT_NE(AutoPlayMessage(), 0u);
   ASSERT_NE(SetTimer(nullptr, 0, 200, CheckWindow), 0u);
   DWORD start = GetTickCount();
-  WinMain_Stub(nullptr, false);
+  TStubWork work(OwnPackage(), OwnExePath(), true);
+  g_work = &work;
+  WinMain_Stub(&work, false);
+  g_work = nullptr;
   EXPECT_TRUE(g_checked) << "the loop ended before the checks ran";
   EXPECT_FALSE(IsWindow(g_main));
   EXPECT_LT(GetTickCount() - start, 20000u);
@@ -186,7 +195,7 @@ void CALLBACK CheckHiddenRunWindow(HWND, UINT, UINT_PTR id, DWORD) {
   EXPECT_EQ(Pos(progress), 10 + 4 * 5);
   EXPECT_EQ(Pos(activity), 4);
 
-  HTTP_SetAbort(true);  // a set abort flag lets the first close through
+  g_work->Network().SetAbort(true);  // a set abort flag lets the first close through
   PostMessageA(g_main, WM_CLOSE, 0, 0);
 }
 
@@ -197,7 +206,10 @@ TEST(StubWin, HiddenRunMakesItsBarsWhenShown) {
   while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   ASSERT_NE(SetTimer(nullptr, 0, 200, CheckHiddenRunWindow), 0u);
-  WinMain_Stub(nullptr, true);
+  TStubWork work(OwnPackage(), OwnExePath(), true);
+  g_work = &work;
+  WinMain_Stub(&work, true);
+  g_work = nullptr;
   EXPECT_TRUE(g_checked) << "the loop ended before the checks ran";
   EXPECT_FALSE(IsWindow(g_main));
 }

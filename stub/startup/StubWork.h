@@ -7,9 +7,11 @@
 // The roles of a running stub:
 //   user interface   the main window (status line, bars, visibility), the
 //                    message boxes, the inform dialog and the waits
-//   files, network, processes, directory macros
-//                    the system's (SystemFiles, SystemNetwork,
-//                    SystemProcesses, SystemDirProvider)
+//   network          the HTTP client (TInetNetwork) with the process's
+//                    download abort flag, which the main window sets
+//   files, processes, directory macros
+//                    the system's (SystemFiles, SystemProcesses,
+//                    SystemDirProvider)
 //   agent window     notifications to the registered window, the end of
 //                    the loop, the hand-over to a fresh agent
 #pragma once
@@ -21,6 +23,8 @@
 #include <string>
 
 #include "AgentRoles.h"
+#include "AgentRuntime.h"
+#include "InetHTTP.h"
 #include "StubSetup.h"
 #include "UserInterface.h"
 #include "ZProgBar.h"
@@ -75,6 +79,12 @@ class TStubWork {
   void TimerTick(HWND window);
   // wm_AgentMsg: the agent command's result (AUCommands.h).
   int32_t AgentCommand(int32_t command, int32_t value);
+  // wm_ShutDown: the agent ends after `ticks` more ticks (-1: no limit).
+  void SetAgentStopCountdown(int64_t ticks) { agent_.tick.StopCountdown = ticks; }
+  // "/SleepX=": the agent's first check waits `seconds` more ticks.
+  void DelayAgentStart(int64_t seconds) { agent_.tick.TimerCount = -seconds; }
+  // "/TRANSIENTx=": the transient settings the plain agent passes on.
+  void ApplyAgentTransients(const std::string& list) { agent_.transients.Apply(list); }
   // The process exit code: 0, or the setup run's (the engine's, or its own
   // failure code, StubSetup.h).
   int ExitCode() const { return setupRun_.exitCode; }
@@ -84,6 +94,9 @@ class TStubWork {
   bool HiddenRun() const;
 
   TUserInterface& UserInterface() { return ui_; }
+  // The network of every download of the process: the main window stops a
+  // running one through its abort flag.
+  TNetwork& Network() { return network_; }
 
  private:
   // The agent's window as the update cycle sees it.
@@ -93,17 +106,6 @@ class TStubWork {
     void PostQuit() override;
     void PostDestroy() override;
   };
-  // The cycle's downloads, with the agent's own settings files.
-  class TOwnDownloads : public TAgentDownloads {
-   public:
-    explicit TOwnDownloads(TStubWork& work) : work_(work) {}
-    bool DownloadFile(const std::string& base, const std::string& name, int kind,
-                      std::string& errorText) override;
-    void AutoInform() override;
-
-   private:
-    TStubWork& work_;
-  };
 
   void AgentTimerTick();
   std::string AgentFolder() const;
@@ -112,9 +114,11 @@ class TStubWork {
   const std::string ownExePath_;
   const bool isAgent_;
   TMainWindowUI ui_;
+  TInetNetwork network_;
+  // The agent's run state, from the first tick to the last.
+  TAgentRuntime agent_;
   TSetupRun setupRun_;
   TUpdateSetupRunner updateRunner_;
   TAgentWindowOfMain agentWindow_;
-  TOwnDownloads downloads_;
 };
 #endif

@@ -3,8 +3,6 @@
 #include "StubWork.h"
 
 #include "AUCommands.h"
-#include "AUDownload.h"
-#include "AUInform.h"
 #include "AgentSettings.h"
 #include "Files.h"
 #include "GFileInfo.h"
@@ -89,9 +87,8 @@ TStubWork::TStubWork(const TGFileInfo& own, const std::string& ownExePath, bool 
     : own_(own),
       ownExePath_(ownExePath),
       isAgent_(isAgent),
-      setupRun_(ui_, SystemFiles(), SystemNetwork()),
-      updateRunner_(setupRun_),
-      downloads_(*this) {
+      setupRun_(ui_, SystemFiles(), network_),
+      updateRunner_(setupRun_) {
   setupRun_.ownPackage = &own_;
   setupRun_.ownExePath = ownExePath_;
   setupRun_.updateAgent = isAgent_;
@@ -111,33 +108,29 @@ bool TStubWork::HiddenRun() const {
 std::string TStubWork::AgentFolder() const { return ExeDir(true); }
 
 void TStubWork::AgentTimerTick() {
-  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName());
+  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName(),
+                         SystemIniStore(), agent_.transients);
   TCycleRoles roles{ui_,
                     SystemFiles(),
-                    SystemNetwork(),
+                    network_,
                     SystemProcesses(),
                     SystemDirProvider(),
                     agentWindow_,
-                    downloads_,
                     updateRunner_,
-                    AgentFolder(),
-                    own_.AgentFileName(),
-                    own_.UpdateURL()};
-  RunAgentTick(AgentTick(), AgentState(), settings, Transients(), roles);
+                    own_,
+                    &SystemSignatureCrypto(),
+                    AgentFolder()};
+  RunAgentTick(agent_, settings, roles);
 }
 
 int32_t TStubWork::AgentCommand(int32_t command, int32_t value) {
   // The settings files lie in the agent's folder; every command opens them
   // afresh, so a change by the installed program is seen at once.
-  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName());
+  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName(),
+                         SystemIniStore(), agent_.transients);
   AUCommandTargets targets;
   targets.settings = &settings;
-  targets.transients = &Transients();
-  targets.state = &AgentState();
-  targets.stopCountdown = &AgentTick().StopCountdown;
-  targets.timerCount = &AgentTick().TimerCount;
-  targets.status = AgentTick().Status;
-  targets.justDownloadInfo = &JustDownloadInfoRequested();
+  targets.agent = &agent_;
   return RunAgentCommand(command, value, targets);
 }
 
@@ -145,23 +138,4 @@ void TStubWork::TAgentWindowOfMain::Notify(int code, int32_t detail) { ::Notify(
 void TStubWork::TAgentWindowOfMain::PostQuit() { PostQuitMessage(0); }
 void TStubWork::TAgentWindowOfMain::PostDestroy() {
   if (HWND main = MainWindow()) PostMessageA(main, WM_DESTROY, 0, 0);
-}
-
-bool TStubWork::TOwnDownloads::DownloadFile(const std::string& base, const std::string& name,
-                                            int kind, std::string& errorText) {
-  AgentSettings settings(work_.AgentFolder(), work_.own_.InfoFileName(),
-                         work_.own_.OriginalFileName());
-  TDownloadRoles roles{work_.ui_,  SystemFiles(),       SystemNetwork(),
-                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck,
-                       &SystemSignatureCrypto()};
-  return DownloadFileAU(base, name, kind, errorText, settings, roles);
-}
-
-void TStubWork::TOwnDownloads::AutoInform() {
-  AgentSettings settings(work_.AgentFolder(), work_.own_.InfoFileName(),
-                         work_.own_.OriginalFileName());
-  TDownloadRoles roles{work_.ui_,  SystemFiles(),       SystemNetwork(),
-                       work_.own_, work_.AgentFolder(), AgentState().ManualCheck,
-                       &SystemSignatureCrypto()};
-  PerformAutoInform(settings, roles, work_.agentWindow_, AgentTick().Status);
 }
