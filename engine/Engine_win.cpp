@@ -218,8 +218,13 @@ int RunUninstall(Run& run) {
   // the files that are there.
   RecoveryOutcome recovered = RecoverFolder(folder, nullptr);
   if (recovered.result == RecoveryResult::kFailed) {
-    if (!run.Quiet())
-      MessageBoxW(nullptr, recovered.error.c_str(), L"", MB_OK | MB_ICONERROR);
+    if (!run.Quiet()) {
+      TTexts texts(run.scriptOk ? run.script.languages : std::vector<LanguageEntry>{},
+                   run.userLanguage);
+      texts.product = run.scriptOk ? run.script.product : L"";
+      MessageBoxW(nullptr, recovered.error.c_str(), texts.Get(L"UninstallCaption").c_str(),
+                  MB_OK | MB_ICONERROR);
+    }
     return kFailed;
   }
   InstallRecord record;
@@ -293,10 +298,15 @@ void ScheduleOwnRemoval() {
   if (n > 0 && back == ModulePath()) ScheduleSelfDelete(true);
 }
 
+bool HasJournal(const std::wstring& folder) {
+  return FileExists(folder + L"\\" + kJournalName) || FileExists(folder + L"\\" + kJournalNewName);
+}
+
 // "/recover": only finishes a run cut on the folder (the update agent's
 // start): /DIR=, else the engine's own folder. Nothing else is done.
 int RunRecover(Run& run) {
   const std::wstring folder = FullPath(run.args.dir.empty() ? run.sourceDir : run.args.dir);
+  if (!HasJournal(folder)) return kDone;
   RecoveryOutcome recovered =
       RecoverFolder(folder, [&run](const std::wstring& line) { run.log.Add(line); });
   if (!run.log.Empty() && FileExists(folder + L"\\" + kRecordName))
@@ -331,7 +341,7 @@ int Main(HINSTANCE instance) {
   // The uninstaller in an installed folder has a record beside it and no
   // script: started without switches (from the folder), it uninstalls too.
   // A cut run may have left its record aside: the folder is finished first.
-  if (!run.hasScript) RecoverFolder(run.sourceDir, nullptr);
+  if (!run.hasScript && HasJournal(run.sourceDir)) RecoverFolder(run.sourceDir, nullptr);
   bool uninstall = run.args.uninstall ||
                    (!run.hasScript && FileExists(run.sourceDir + L"\\" + kRecordName));
   int code = uninstall ? RunUninstall(run) : RunInstall(run);

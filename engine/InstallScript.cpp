@@ -121,7 +121,7 @@ std::vector<std::wstring> FilesToInstall(const std::vector<std::wstring>& folder
     if (!IsPlainName(f)) continue;
     if (SameNoCase(f, engineName) || SameNoCase(f, kScriptName) ||
         SameNoCase(f, kUninstallerName) || SameNoCase(f, kRecordName) || SameNoCase(f, kLogName) ||
-        SameNoCase(f, kJournalName))
+        SameNoCase(f, kJournalName) || SameNoCase(f, kJournalNewName))
       continue;
     out.push_back(f);
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "AgentSettingsFile.h"
@@ -42,6 +43,8 @@ class TUserKey {
   TScopedKey key_;
 };
 
+// In name order, whatever order the file system lists them in: every run
+// of a package stages and replaces its files in the same order.
 std::vector<std::wstring> ListFiles(const std::wstring& dir) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW fd;
@@ -50,6 +53,8 @@ std::vector<std::wstring> ListFiles(const std::wstring& dir) {
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
   } while (FindNextFileW(find.Get(), &fd));
+  std::sort(names.begin(), names.end(),
+            [](const std::wstring& a, const std::wstring& b) { return Lower(a) < Lower(b); });
   return names;
 }
 
@@ -213,7 +218,9 @@ RecoveryOutcome RecoverFolder(const std::wstring& folder,
                               const std::function<void(const std::wstring&)>& log) {
   RecoveryOutcome out;
   const std::wstring target = FullPath(folder);
-  if (target.empty() || !FileExists(target + L"\\" + kJournalName)) return out;
+  if (target.empty() || (!FileExists(target + L"\\" + kJournalName) &&
+                         !FileExists(target + L"\\" + kJournalNewName)))
+    return out;
   TDiskFiles disk;
   TxnError error;
   out.result = Recover(disk, target, [&](const Journal& j) { FinishInstall(target, j); }, error);
@@ -246,11 +253,12 @@ InstallOutcome Install(const InstallRequest& r) {
   }
   InstallRecord previous;
   const bool hadRecord = ReadRecord(target, s.folder, previous);
-  out.fresh = !hadRecord;
+  // A record held open by another program is not read, but it is there.
+  out.fresh = !hadRecord && !FileExists(target + L"\\" + kRecordName);
 
   // Every file of the run, in the order they are put in place: the
   // program's files, then what describes them (the agent's settings, the
-  // uninstaller, the record), so those change only once the files are there.
+  // record, the uninstaller), so those change only once the files are there.
   std::vector<TNewFile> files;
   std::vector<std::wstring> installed, kept;
   for (const auto& name : FilesToInstall(ListFiles(r.sourceDir), r.engineName)) {
@@ -292,13 +300,6 @@ InstallOutcome Install(const InstallRequest& r) {
     files.push_back(f);
     installed.push_back(s.agentSettings);
   }
-  // The uninstaller is the engine itself, left beside the program. It runs
-  // the recovery of a cut run, so it is never missing from the folder.
-  TNewFile uninstaller;
-  uninstaller.name = kUninstallerName;
-  uninstaller.from = r.sourceDir + L"\\" + r.engineName;
-  uninstaller.keepInPlace = true;
-  files.push_back(uninstaller);
   std::vector<std::wstring> shortcuts;
   for (const auto& l : links) shortcuts.push_back(l.path);
   TNewFile record;
@@ -306,6 +307,16 @@ InstallOutcome Install(const InstallRequest& r) {
   record.bytes =
       RecordText(MakeRecord(s, installed, kept, shortcuts, hadRecord ? &previous : nullptr));
   files.push_back(record);
+  // The uninstaller is the engine itself, left beside the program. It runs
+  // the recovery of a cut run (uninstall.exe /recover), so it is never
+  // missing from the folder; and it goes in last: once it is new, every
+  // other file is in place and a cut run is completed, never undone, so the
+  // uninstaller never has to put back its own running file.
+  TNewFile uninstaller;
+  uninstaller.name = kUninstallerName;
+  uninstaller.from = r.sourceDir + L"\\" + r.engineName;
+  uninstaller.keepInPlace = true;
+  files.push_back(uninstaller);
 
   // Room first: too little, and nothing is touched.
   TDiskFiles disk;
@@ -339,6 +350,9 @@ InstallOutcome Install(const InstallRequest& r) {
   for (const auto& l : links) plan.finish.push_back({L"Shortcut", LinkLine(l)});
   TReplaceRun run(disk, target);
   run.staging = [&status](const std::wstring& name) { status(L"Copying", name); };
+  std::wstring names;
+  for (const auto& f : files) names += (names.empty() ? L"" : L", ") + f.name;
+  log(L"Replacing in one step: " + names);
   TxnError error;
   const bool done = run.Run(plan, files,
                             [&](const Journal& j) {
@@ -346,12 +360,12 @@ InstallOutcome Install(const InstallRequest& r) {
                               disk.Step();
                             },
                             error);
-  log(std::to_wstring(files.size()) + L" files staged, " + std::to_wstring(run.MovedCount()) +
-      L" of them moved out of " + r.sourceDir);
   if (!done) {
     out.error = error.Text(disk);
     return out;
   }
+  log(std::to_wstring(run.MovedCount()) + L" of " + std::to_wstring(files.size()) +
+      L" files moved out of " + r.sourceDir + L", the others copied or written");
   out.ok = true;
   return out;
 }

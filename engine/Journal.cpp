@@ -5,6 +5,7 @@
 namespace engine {
 
 const wchar_t kJournalName[] = L"install.journal";
+const wchar_t kJournalNewName[] = L"install.journal.new";
 const wchar_t kStagedSuffix[] = L".staged";
 const wchar_t kBackupSuffix[] = L".backup";
 

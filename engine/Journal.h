@@ -27,6 +27,7 @@
 namespace engine {
 
 extern const wchar_t kJournalName[];   // "install.journal"
+extern const wchar_t kJournalNewName[];  // "install.journal.new": a write in progress
 extern const wchar_t kStagedSuffix[];  // ".staged"
 extern const wchar_t kBackupSuffix[];  // ".backup"
 

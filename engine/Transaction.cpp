@@ -3,8 +3,6 @@
 namespace engine {
 namespace {
 
-const wchar_t kJournalTemp[] = L"install.journal.new";
-
 std::wstring In(const std::wstring& folder, const std::wstring& name) {
   return folder + L"\\" + name;
 }
@@ -22,6 +20,13 @@ bool Failed(OsError code, const std::wstring& path, TxnError& error) {
   error.path = path;
   error.code = code;
   return true;
+}
+
+// The journal and a write of it that was cut before its rename.
+OsError RemoveJournal(TFileOps& ops, const std::wstring& folder) {
+  const std::wstring temp = In(folder, kJournalNewName), path = In(folder, kJournalName);
+  if (ops.Exists(temp)) ops.Remove(temp);
+  return ops.Exists(path) ? ops.Remove(path) : 0;
 }
 
 void RemoveMadeFolders(TFileOps& ops, const Journal& journal) {
@@ -81,7 +86,7 @@ void Complete(TFileOps& ops, const std::wstring& folder, const Journal& journal,
     const std::wstring backup = Backup(folder, f.name);
     if (f.existed && ops.Exists(backup)) ops.Remove(backup);
   }
-  ops.Remove(In(folder, kJournalName));
+  RemoveJournal(ops, folder);
 }
 
 // Undoes a run from whatever point it reached. `files` and `moved` are the
@@ -96,8 +101,10 @@ bool Undo(TFileOps& ops, const std::wstring& folder, Journal& journal,
     // a restored file no longer has its backup (InPlace).
     WriteJournal(ops, folder, journal);
   }
+  // Last placed, first restored: the uninstaller, which runs the recovery
+  // of its own folder, is old again from the first step of an undo.
   bool ok = true;
-  for (size_t i = 0; i < journal.files.size(); ++i) {
+  for (size_t i = journal.files.size(); i-- > 0;) {
     const TNewFile* source = files ? &(*files)[i] : nullptr;
     const bool wasMoved = moved && i < moved->size() && (*moved)[i];
     TxnError failure;
@@ -107,8 +114,7 @@ bool Undo(TFileOps& ops, const std::wstring& folder, Journal& journal,
     }
   }
   if (!ok) return false;
-  const std::wstring path = In(folder, kJournalName);
-  if (ops.Exists(path) && Failed(ops.Remove(path), path, error)) return false;
+  if (Failed(RemoveJournal(ops, folder), In(folder, kJournalName), error)) return false;
   RemoveMadeFolders(ops, journal);
   return true;
 }
@@ -116,7 +122,7 @@ bool Undo(TFileOps& ops, const std::wstring& folder, Journal& journal,
 }  // namespace
 
 OsError WriteJournal(TFileOps& ops, const std::wstring& folder, const Journal& journal) {
-  const std::wstring temp = In(folder, kJournalTemp);
+  const std::wstring temp = In(folder, kJournalNewName);
   OsError code = ops.Write(temp, JournalText(journal));
   if (code == 0) code = ops.Move(temp, In(folder, kJournalName), true);
   if (code != 0) ops.Remove(temp);
@@ -220,10 +226,11 @@ RecoveryResult Recover(TFileOps& ops, const std::wstring& folder, const FinishFn
   std::string text, why;
   Journal journal;
   if (!ops.Read(path, text)) {
-    // A journal write cut before its rename leaves only the temporary file.
-    const std::wstring temp = In(folder, kJournalTemp);
-    if (ops.Exists(temp)) ops.Remove(temp);
-    return RecoveryResult::kNothing;
+    // A run cut while it wrote its first journal has changed nothing else.
+    const std::wstring temp = In(folder, kJournalNewName);
+    if (!ops.Exists(temp)) return RecoveryResult::kNothing;
+    return Failed(ops.Remove(temp), temp, error) ? RecoveryResult::kFailed
+                                                 : RecoveryResult::kRolledBack;
   }
   if (!ParseJournal(text, journal, why)) {
     error.path = path;

@@ -155,8 +155,8 @@ struct Scenario {
       files.push_back({L"example.ini", source + L"\\example.ini", "", true, false});
     }
     ops.files[source + L"\\Engine.exe"] = "engine 2";
-    files.push_back({L"uninstall.exe", source + L"\\Engine.exe", "", false, true});
     files.push_back({L"uninstall.dat", L"", "record 2", false, false});
+    files.push_back({L"uninstall.exe", source + L"\\Engine.exe", "", false, true});
     plan.finish = {{L"Id", L"Kolvar"}, {L"Version", L"2"}};
   }
   FinishFn Finish() {
@@ -237,7 +237,8 @@ TEST(Transaction, AFailureAtAnyStepLeavesTheEarlierReleaseWhole) {
 // ended after any of its steps, then run again): the folder holds one whole
 // release, and the finish has run for release 2 exactly when it is there. Once
 // a cut run is completed, every later cut is completed too. The
-// uninstaller, which runs the recovery, is never missing.
+// uninstaller, which runs the recovery, is never missing, and never has to
+// be put back once it is new.
 TEST(Transaction, ACutRunIsFinishedWholeByTheNextRun) {
   for (bool installed : {true, false}) {
     Scenario clean(installed);
@@ -249,9 +250,13 @@ TEST(Transaction, ACutRunIsFinishedWholeByTheNextRun) {
       Scenario cut(installed);
       cut.ops.cutAfter = n;
       cut.Run(error);
+      const std::wstring uninstaller = std::wstring(kTarget) + L"\\uninstall.exe";
       if (installed) {
-        EXPECT_TRUE(cut.ops.Exists(std::wstring(kTarget) + L"\\uninstall.exe")) << n;
+        EXPECT_TRUE(cut.ops.Exists(uninstaller)) << n;
       }
+      // The uninstaller runs the recovery of its folder and cannot put back
+      // its own running file: once it is new, the run must be completed.
+      const bool newUninstaller = cut.ops.Exists(uninstaller) && cut.ops.files[uninstaller] == "engine 2";
       // The recovery, cut after each of its own steps, then run whole.
       for (int m = 1;; ++m) {
         SCOPED_TRACE((installed ? "update cut after step " : "fresh install cut after step ") +
@@ -271,6 +276,7 @@ TEST(Transaction, ACutRunIsFinishedWholeByTheNextRun) {
           EXPECT_GE(s.finished, 1) << "release 2 without its finish";
           forward = true;
         } else {
+          EXPECT_FALSE(installed && newUninstaller) << "the new uninstaller had to be put back";
           EXPECT_FALSE(forward) << "undone after a later cut was completed";
           EXPECT_EQ(target, installed ? kRelease1 : Folder()) << "left: " << Names(target);
           EXPECT_EQ(s.finished, 0);
