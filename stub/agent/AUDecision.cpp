@@ -39,11 +39,11 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 
 std::string AUReasonText(int code) { return SUB::Item(kAUReasons, code); }
 
-int ShotTimeStatus(AUState& state, const AgentSettings& settings) {
+int ShotTimeStatus(AUState& state, const AgentSettings& settings, TTestMode& testMode) {
   int result = kShotNone;
   if (state.AutoCheck || state.ForcedCheck) {
     const int64_t configured = settings.ProbeSecondsInterval();
-    const int64_t interval = TestModeRefresh(false) ? kTestModeInterval : configured;
+    const int64_t interval = testMode.Refresh(false) ? kTestModeInterval : configured;
     result = NowSeconds() >= SaturatingAdd(settings.ProbeSecondsLast(), interval) ? kShotDue
                                                                                 : kShotNone;
     if (configured == 0 && result == kShotDue) result = kShotDueOnce;
@@ -65,9 +65,9 @@ std::string PreCheckQuestionText(const AgentSettings& settings, const std::strin
 }
 
 void AskBeforeCheck(int& status, const AgentSettings& settings, const std::string& updateURL,
-                    TUserInterface& ui) {
-  const std::string source = TestModeRefresh(true) ? TestModeURL() : updateURL;
-  const std::string text = PreCheckQuestionText(settings, source, TestModeRefresh(true));
+                    TTestMode& testMode, TUserInterface& ui) {
+  const std::string source = testMode.Refresh(true) ? testMode.URL() : updateURL;
+  const std::string text = PreCheckQuestionText(settings, source, testMode.Refresh(true));
   if (!ui.ConfirmYesNo(kBoxPlain, text, settings.ConfirmCaption(), (int)settings.CharSet(),
                        settings.BtnText()))
     status = kShotNone;
@@ -84,8 +84,8 @@ bool ValidVersionsHold(const std::string& validVersions, int32_t versionOriginal
          std::string::npos;
 }
 
-bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& network,
-                   const std::string& ownUpdateURL) {
+bool SizeTestHolds(const AgentSettings& settings, TTestMode& testMode, TFileSystem& files,
+                   TNetwork& network, const std::string& ownUpdateURL) {
   int32_t expected = settings.SizeOfUpdateFile();
   std::string name = settings.NameOfUpdateFile();
   if (settings.AutoInform() == 1) {
@@ -93,10 +93,11 @@ bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& 
     expected = settings.SizeOfInformFile();
   }
   name = FileNamePart(name);
-  const bool testMode = TestModeRefresh(false);
-  const std::string base = testMode ? TestModeURL() : settings.DownloadURL_UPDATE();
+  const bool inTestMode = testMode.Refresh(false);
+  const std::string base = inTestMode ? testMode.URL() : settings.DownloadURL_UPDATE();
 
-  const TSourceUse use = testMode ? TSourceUse::FolderThenWeb : DownloadSourceUse(base, ownUpdateURL);
+  const TSourceUse use =
+      inTestMode ? TSourceUse::FolderThenWeb : DownloadSourceUse(base, ownUpdateURL);
   std::string location = base + "\\" + name;
   int64_t actual = use == TSourceUse::FolderThenWeb ? files.FileSize(location) : -1;
   std::string ignored;
@@ -104,7 +105,7 @@ bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& 
     LogLine("  Refused location: " + base);
   } else if (actual >= 0) {
     actual = (int32_t)(uint32_t)(actual & 0xFFFFFFFF);  // the low 32 bits, as the sizes are kept
-  } else if (!testMode && network.InternetConnected(ignored)) {
+  } else if (!inTestMode && network.InternetConnected(ignored)) {
     location = base + "/" + name;
     actual = network.HttpFileSize(location);
   } else {
@@ -123,8 +124,8 @@ bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& 
 }
 
 bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
-                      const AgentSettings& settings, const AUState& state, TFileSystem& files,
-                      TNetwork& network, const std::string& ownUpdateURL) {
+                      const AgentSettings& settings, const AUState& state, TTestMode& testMode,
+                      TFileSystem& files, TNetwork& network, const std::string& ownUpdateURL) {
   code = kAUInfoMissing;
   if (infoFetched) code = kAUOriginalMissing;
   if (code == kAUOriginalMissing && settings.VersionOriginal() > 0) code = kAUTooEarly;
@@ -136,7 +137,7 @@ bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
   if (code == kAUVersionMismatch &&
       ValidVersionsHold(settings.ValidVersions(), settings.VersionOriginal()))
     code = kAUSizeError;
-  if (code == kAUSizeError && SizeTestHolds(settings, files, network, ownUpdateURL))
+  if (code == kAUSizeError && SizeTestHolds(settings, testMode, files, network, ownUpdateURL))
     code = kAUOk;
 
   reason = AUReasonText(code);

@@ -4,7 +4,8 @@
 //
 // Everything here is a function of the agent's settings (AgentSettings), its
 // in-memory state (AUState), the clock (NowSeconds, replaceable through
-// SetNowSource), test mode (TestMode.h) and the roles it is handed: file
+// SetNowSource), the agent's test mode (TTestMode, TestMode.h, refreshed as
+// the rules say) and the roles it is handed: file
 // sizes in a download folder (files), on the web server (network) and the
 // user's answer (user interface). Nothing is cached; each call reads the
 // settings files again. The agent log gets the reasons (LogLine).
@@ -17,6 +18,7 @@
 
 class TFileSystem;
 class TNetwork;
+class TTestMode;
 class TUserInterface;
 
 // The agent's scheduling state for the life of the agent (TAgentRuntime,
@@ -54,7 +56,7 @@ std::string AUReasonText(int code);
 // the one check of a run with ProbeSecondsInterval 0. Only with the automatic
 // switch on or a forced check; the interval is 5 seconds in test mode; -1
 // never checks by itself; a forced check is always due. Clears ForcedCheck.
-int ShotTimeStatus(AUState& state, const AgentSettings& settings);
+int ShotTimeStatus(AUState& state, const AgentSettings& settings, TTestMode& testMode);
 
 // The pre-check question: s22 + s23 + s24 (s23 only when `source` is a web
 // or network location, not a drive path), the test-mode note in test mode,
@@ -63,9 +65,9 @@ std::string PreCheckQuestionText(const AgentSettings& settings, const std::strin
                                  bool testMode);
 // Asks the pre-check question (a yes/no box without the caption header); any
 // answer but yes sets `status` to 0. `updateURL` is the package's information
-// source (TestModeURL replaces it in test mode, read afresh).
+// source (the test mode's URL replaces it in test mode, read afresh).
 void AskBeforeCheck(int& status, const AgentSettings& settings, const std::string& updateURL,
-                    TUserInterface& ui);
+                    TTestMode& testMode, TUserInterface& ui);
 
 // ReAskSecondsInterval > 0 and now > ReAskSecondsLast + ReAskSecondsInterval.
 bool ReAskDue(const AgentSettings& settings, int64_t now);
@@ -79,11 +81,11 @@ bool ValidVersionsHold(const std::string& validVersions, int32_t versionOriginal
 // from the information file: outside test mode it is used only as
 // DownloadSourceUse (AUSafeDownload.h) allows for the agent's own
 // `ownUpdateURL`; a refused one is not opened and gives the size -1.
-bool SizeTestHolds(const AgentSettings& settings, TFileSystem& files, TNetwork& network,
-                   const std::string& ownUpdateURL);
+bool SizeTestHolds(const AgentSettings& settings, TTestMode& testMode, TFileSystem& files,
+                   TNetwork& network, const std::string& ownUpdateURL);
 
 // Runs the tests in order; `code` is how many passed and `reason` its text.
 // Traces and logs the result. True when code is kAUOk.
 bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
-                      const AgentSettings& settings, const AUState& state, TFileSystem& files,
-                      TNetwork& network, const std::string& ownUpdateURL);
+                      const AgentSettings& settings, const AUState& state, TTestMode& testMode,
+                      TFileSystem& files, TNetwork& network, const std::string& ownUpdateURL);

@@ -128,7 +128,7 @@ TEST_F(Decision, ShotTimeStatus) {
     state.AutoCheck = c.autoCheck;
     state.ForcedCheck = c.forced;
     FakeTestMode::on = c.testMode;
-    EXPECT_EQ(c.expected, ShotTimeStatus(state, settings)) << c.what;
+    EXPECT_EQ(c.expected, ShotTimeStatus(state, settings, testMode)) << c.what;
     EXPECT_FALSE(state.ForcedCheck) << c.what;  // cleared by every evaluation
     EXPECT_EQ(c.autoCheck, state.AutoCheck) << c.what;
   }
@@ -138,8 +138,8 @@ TEST_F(Decision, ForcedCheckServesOneEvaluation) {
   settings.SetProbeSecondsInterval(-1);
   settings.SetProbeSecondsLast(now);
   state.ForcedCheck = true;
-  EXPECT_EQ(kShotDue, ShotTimeStatus(state, settings));
-  EXPECT_EQ(kShotNone, ShotTimeStatus(state, settings));
+  EXPECT_EQ(kShotDue, ShotTimeStatus(state, settings, testMode));
+  EXPECT_EQ(kShotNone, ShotTimeStatus(state, settings, testMode));
 }
 
 // ------------------------------------------------------------ pre-check question
@@ -176,7 +176,7 @@ TEST_F(Decision, AskBeforeCheck) {
 
   int status = kShotDue;
   world.answer = true;
-  AskBeforeCheck(status, settings, "http://u/x", world);
+  AskBeforeCheck(status, settings, "http://u/x", testMode, world);
   EXPECT_EQ(kShotDue, status);
   ASSERT_EQ(1u, world.asked.size());
   EXPECT_EQ("ABC", world.asked[0]);
@@ -186,7 +186,7 @@ TEST_F(Decision, AskBeforeCheck) {
 
   status = kShotDueOnce;
   world.answer = false;
-  AskBeforeCheck(status, settings, "http://u/x", world);
+  AskBeforeCheck(status, settings, "http://u/x", testMode, world);
   EXPECT_EQ(kShotNone, status);
 
   // In test mode the test folder is the source (a drive path: no middle
@@ -196,7 +196,7 @@ TEST_F(Decision, AskBeforeCheck) {
   FakeTestMode::url = "D:\\Test";
   FakeTestMode::tickStep = 0;
   FakeTestMode::reads = 0;
-  AskBeforeCheck(status, settings, "http://u/x", world);
+  AskBeforeCheck(status, settings, "http://u/x", testMode, world);
   EXPECT_EQ("AC<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!",
             world.asked.back());
   EXPECT_GT(FakeTestMode::reads, 0);
@@ -208,9 +208,9 @@ TEST_F(Decision, DecliningKeepsTheCheckDue) {
   settings.SetProbeSecondsLast(now - 7200);
   world.answer = false;
   for (int tick = 0; tick < 2; ++tick) {
-    int status = ShotTimeStatus(state, settings);
+    int status = ShotTimeStatus(state, settings, testMode);
     EXPECT_EQ(kShotDue, status) << tick;
-    AskBeforeCheck(status, settings, "http://u/x", world);
+    AskBeforeCheck(status, settings, "http://u/x", testMode, world);
     EXPECT_EQ(kShotNone, status) << tick;
   }
   EXPECT_EQ(2u, world.asked.size());
@@ -246,6 +246,7 @@ TEST(AUTests, ValidVersions) {
 
 // A release that passes every test; each row changes one thing.
 struct Release : Agent {
+  FakeTestMode testMode;
   bool fetched = true;
   Release() {
     FakeTestMode::on = false;
@@ -263,7 +264,8 @@ struct Release : Agent {
   int Decide(string* reason = nullptr) {
     int code = -1;
     string r;
-    bool ok = GetOkToPerformAU(fetched, code, r, settings, state, world, world, ownUpdateURL);
+    bool ok =
+        GetOkToPerformAU(fetched, code, r, settings, state, testMode, world, world, ownUpdateURL);
     EXPECT_EQ(code == kAUOk, ok);
     EXPECT_EQ(AUReasonText(code), r);
     if (reason) *reason = r;

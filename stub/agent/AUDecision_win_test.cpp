@@ -57,7 +57,6 @@ class OneSizeNetwork : public TNetwork {
 struct AUDecisionWin : ::testing::Test {
   string dir = ScratchFolder();
   void TearDown() override {
-    ResetTestMode();
     DeleteFileA((dir + "kolvar.info").c_str());
     DeleteFileA((dir + "kolvar.original").c_str());
     DeleteFileA((dir + "Updates\\kolvar-setup.exe").c_str());
@@ -89,11 +88,12 @@ TEST_F(AUDecisionWin, OwnTestModeAndServerByDefault) {
   set("TestMode", "1");
   set("TestModeDate", DateText(NowLocal()));
   set("TestModeURL", dir + "Test");
-  EXPECT_TRUE(TestModeRefresh(true));
-  EXPECT_EQ(dir + "Test", TestModeURL());
+  TTestMode testMode;
+  EXPECT_TRUE(testMode.Refresh(true));
+  EXPECT_EQ(dir + "Test", testMode.URL());
   for (const char* name : {"TestMode", "TestModeDate", "TestModeURL"}) RegDeleteValueA(key, name);
   RegCloseKey(key);
-  EXPECT_FALSE(TestModeRefresh(true));
+  EXPECT_FALSE(testMode.Refresh(true));
 
   // Nothing listens on port 1 of this machine.
   EXPECT_EQ(-1, TInetNetwork().HttpFileSize("http://127.0.0.1:1/kolvar-setup.exe"));
@@ -108,12 +108,14 @@ TEST_F(AUDecisionWin, HandedNetworkAndTestModeSources) {
   WriteIniString(settings.InfoFilePath(), "NewSetup", "SizeOfUpdateFile", "123456");
   WriteIniString(settings.InfoFilePath(), "NewSetup", "DownloadURL_UPDATE", "http://127.0.0.1");
   OneSizeNetwork server;
-  EXPECT_TRUE(SizeTestHolds(settings, SystemFiles(), server, "http://127.0.0.1/info"));
+  FakeTestMode off;
+  EXPECT_TRUE(SizeTestHolds(settings, off, SystemFiles(), server, "http://127.0.0.1/info"));
   EXPECT_EQ(std::vector<string>{"http://127.0.0.1/y"}, server.asked);
 
   FakeTestMode testMode(true, dir + "Test");
   server.asked.clear();
-  EXPECT_FALSE(SizeTestHolds(settings, SystemFiles(), server, "http://127.0.0.1/info"));  // no such file in the folder
+  // No such file in the folder.
+  EXPECT_FALSE(SizeTestHolds(settings, testMode, SystemFiles(), server, "http://127.0.0.1/info"));
   EXPECT_TRUE(server.asked.empty());
 }
 
@@ -134,14 +136,17 @@ TEST_F(AUDecisionWin, ReleaseFromADownloadFolder) {
   int code = -1;
   string reason;
   const AUState state;
+  TTestMode testMode;  // the registry's: off
   TInetNetwork network;
-  EXPECT_TRUE(GetOkToPerformAU(true, code, reason, settings, state, SystemFiles(), network, dir));
+  EXPECT_TRUE(GetOkToPerformAU(true, code, reason, settings, state, testMode, SystemFiles(),
+                               network, dir));
   EXPECT_EQ(kAUOk, code);
   EXPECT_EQ("OK", reason);
 
   // A truncated download folder copy fails the size test.
   WriteBytes(dir + "Updates\\kolvar-setup.exe", 4000);
-  EXPECT_FALSE(GetOkToPerformAU(true, code, reason, settings, state, SystemFiles(), network, dir));
+  EXPECT_FALSE(GetOkToPerformAU(true, code, reason, settings, state, testMode, SystemFiles(),
+                                network, dir));
   EXPECT_EQ(kAUSizeError, code);
   EXPECT_EQ("Download file size error", reason);
 }

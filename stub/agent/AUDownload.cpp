@@ -164,8 +164,8 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   std::string content, target;
   errorText.clear();
   const std::string name = AUFileName(fileName);
-  const bool testMode = TestModeRefresh(false);
-  const std::string base = testMode ? TestModeURL() : baseLocation;
+  const bool testMode = roles.testMode.Refresh(false);
+  const std::string base = testMode ? roles.testMode.URL() : baseLocation;
   const std::string& folder = roles.folder;
 
   std::string source = base + "\\" + name;

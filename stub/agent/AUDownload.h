@@ -8,8 +8,8 @@
 //
 // DownloadFileAU and PerformAutoInform (AUInform.h) act through the roles in
 // TDownloadRoles, so the whole algorithm is tested natively over files and a
-// network in memory. Test mode comes from TestMode.h, the log lines go to
-// LogLine, the trace lines to TraceOut.
+// network in memory. Test mode is the agent's (TTestMode, TestMode.h), the
+// log lines go to LogLine, the trace lines to TraceOut.
 //
 // Runs on the GUI thread inside the agent's timer tick.
 #pragma once
@@ -23,6 +23,7 @@ class TFileSystem;
 class TGFileInfo;
 class TNetwork;
 class TSignatureCrypto;
+class TTestMode;
 class TUserInterface;
 
 // The three files of the agent.
@@ -65,6 +66,7 @@ struct TDownloadRoles {
   TNetwork& network;      // web locations
   const TGFileInfo& own;  // the agent's own package: the token a file must carry
   std::string folder;     // the agent's folder, with its trailing backslash
+  TTestMode& testMode;    // the agent's: in test mode its folder replaces every location
   int manualCheck;        // AUState::ManualCheck: 1 while a user's own check is served
   // Hashes and verifies for the publisher checks (Signature.h); null: every
   // publisher check fails, so an agent whose package carries a key takes
@@ -72,8 +74,8 @@ struct TDownloadRoles {
   TSignatureCrypto* crypto = nullptr;
 };
 
-// Fetches `fileName`'s name part from `baseLocation` (TestModeURL in test
-// mode) into the agent's folder. Kind 1 (information file): true when
+// Fetches `fileName`'s name part from `baseLocation` (the test mode's URL in
+// test mode) into the agent's folder. Kind 1 (information file): true when
 // something other than an error page arrived; the file is written whatever
 // arrived, so a stale information file never outlives a failed check.
 // Kinds 2 and 3: the name and the location must pass the rules of

@@ -203,7 +203,7 @@ class AUDownloadTest : public ::testing::Test {
   static std::string Info() { return std::string(kFolder) + kInfo; }
   static std::string Original() { return std::string(kFolder) + kOriginal; }
   TDownloadRoles Roles() {
-    return TDownloadRoles{fake, fake, fake, *own, kFolder, manualCheck};
+    return TDownloadRoles{fake, fake, fake, *own, kFolder, testMode, manualCheck};
   }
   bool Download(const std::string& base, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();

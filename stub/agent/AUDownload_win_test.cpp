@@ -143,7 +143,7 @@ class AUDownloadWin : public ::testing::Test {
   AgentSettings Settings() { return AgentSettings(folder_, kInfo, kOriginal); }
   TDownloadRoles Roles() {
     ui_.network = &network_;
-    return TDownloadRoles{ui_, SystemFiles(), network_, *own_, folder_, 0};
+    return TDownloadRoles{ui_, SystemFiles(), network_, *own_, folder_, testMode_, 0};
   }
   bool Download(const std::string& baseLocation, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();
@@ -295,11 +295,13 @@ TEST_F(AUDownloadWin, MainWindowSideAndRegistryTestMode) {
   // Test mode on for today, pointing at the drop folder: the web location
   // handed in is never asked.
   g_testFolder = drop_;
-  SetTestModeSources(TodayTestMode, NoTicks);
-  TestModeRefresh(true);
+  TTestMode today(TodayTestMode, NoTicks);
+  today.Refresh(true);
   ASSERT_TRUE(WriteFileData(drop_ + "\\setup.exe", PackageWithToken(kToken), 0, false));
-  EXPECT_TRUE(Download(Url("/nowhere"), "setup.exe", kAUKindUpdate)) << error_;
-  ResetTestMode();
+  TDownloadRoles roles{ui_, SystemFiles(), network_, *own_, folder_, today, 0};
+  AgentSettings settings = Settings();
+  EXPECT_TRUE(DownloadFileAU(Url("/nowhere"), "setup.exe", kAUKindUpdate, error_, settings, roles))
+      << error_;
   EXPECT_TRUE(ui_.boxes.empty());
   EXPECT_TRUE(Exists(folder_ + "setup.exe"));
   EXPECT_FALSE(IsWindowVisible(main));  // shown for the copy, hidden after

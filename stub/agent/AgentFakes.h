@@ -10,24 +10,23 @@
 #include "Utils.h"
 #include "ZDebug.h"
 
-// While alive, test mode reads `on` and `url` (dated today), and every
-// refresh reads them again (the tick moves `tickStep`, a minute, per call;
-// with 0 only a forced refresh reads). `reads` counts the reads.
-struct FakeTestMode {
+// A test mode that reads `on` and `url` (dated today) instead of the
+// registry, and every refresh reads them again (the tick moves `tickStep`, a
+// minute, per call; with 0 only a forced refresh reads). `reads` counts the
+// reads. The values are the test's: a new FakeTestMode starts them afresh.
+struct FakeTestMode : TTestMode {
   static inline bool on = false;
   static inline std::string url;
   static inline int reads = 0;
   static inline uint32_t tickStep = 60000;
 
-  explicit FakeTestMode(bool testMode = false, const std::string& testURL = std::string()) {
+  explicit FakeTestMode(bool testMode = false, const std::string& testURL = std::string())
+      : TTestMode(Read, Tick) {
     on = testMode;
     url = testURL;
     reads = 0;
     tickStep = 60000;
-    ResetTestMode();
-    SetTestModeSources(Read, Tick);
   }
-  ~FakeTestMode() { ResetTestMode(); }
   FakeTestMode(const FakeTestMode&) = delete;
   FakeTestMode& operator=(const FakeTestMode&) = delete;
 

@@ -10,6 +10,7 @@
 
 #include "AUDecision.h"
 #include "AgentSettings.h"
+#include "TestMode.h"
 
 // The tick's own state (besides AUState of the decision).
 struct AUTickState {
@@ -22,6 +23,7 @@ struct AUTickState {
 struct TAgentRuntime {
   AUTickState tick;
   AUState state;                 // the decision's schedule
+  TTestMode testMode;            // the registry's test mode, as last read
   TransientSettings transients;  // "/TRANSIENTx=" and agent commands 20 to 25
   // A request an agent command leaves for the next tick: fetch the
   // information file and do nothing else (command 32).

@@ -162,23 +162,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetNowSource(FuzzNow);
   World world;
   g_testMode = last & 1;
-  ResetTestMode();
-  SetTestModeSources(FuzzTestMode, FuzzTick);
+  TTestMode testMode(FuzzTestMode, FuzzTick);
   AUState state;
   state.ForcedCheck = last & 2;
   state.ManualCheck = last & 4 ? 1 : 0;
-  const int shot = ShotTimeStatus(state, s);
+  const int shot = ShotTimeStatus(state, s, testMode);
   fuzz::Check(shot == kShotNone || shot == kShotDue || shot == kShotDueOnce, "a due status");
   int status = kShotDue;
   // The question names a drive path or the server by the address the
   // information file gives (the test mode gives its own).
-  AskBeforeCheck(status, s, s.DownloadURL_UPDATE(), world);
+  AskBeforeCheck(status, s, s.DownloadURL_UPDATE(), testMode, world);
   int code = -1;
   std::string reason;
   // The package's own update address: the settings' one (a source the agent
   // takes) or another (the settings' address is then refused unless local).
   const std::string ownURL = (last & 8) ? s.DownloadURL_UPDATE() : "http://127.0.0.1/kolvar/";
-  const bool ok = GetOkToPerformAU(true, code, reason, s, state, world, world, ownURL);
+  const bool ok = GetOkToPerformAU(true, code, reason, s, state, testMode, world, world, ownURL);
   fuzz::Check(code >= kAUOriginalMissing && code <= kAUOk && ok == (code == kAUOk) && !reason.empty(),
               "the decision gives one of its codes with its reason");
   if (ok) fuzz::Check(s.VersionNew() > s.VersionOriginal(), "only a higher version is taken");
@@ -190,6 +189,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(s.ProbeSecondsLast() == when && s.VersionOriginal() == s.VersionNew(),
               "written settings read back");
   SetNowSource(nullptr);
-  ResetTestMode();
   return 0;
 }

@@ -22,17 +22,17 @@ std::string ProgName(const std::string& text, const std::string& name) {
 
 void Stage(int n) { TracePidLine(" ==== PerformAutoUpdate-" + IntText(n) + " ===="); }
 
-// The downloads act through the cycle's roles; a web download shows its
-// window unless a user's own check is served.
-TDownloadRoles DownloadRoles(const AUState& state, TCycleRoles& roles) {
-  return TDownloadRoles{roles.ui,     roles.files,       roles.network, roles.own,
-                        roles.folder, state.ManualCheck, roles.crypto};
+// The downloads act through the cycle's roles and the agent's test mode; a
+// web download shows its window unless a user's own check is served.
+TDownloadRoles DownloadRoles(TAgentRuntime& agent, TCycleRoles& roles) {
+  return TDownloadRoles{roles.ui,     roles.files,    roles.network,           roles.own,
+                        roles.folder, agent.testMode, agent.state.ManualCheck, roles.crypto};
 }
 
 // The information file from the agent's own information source.
-bool DownloadInfoFile(const AUState& state, AgentSettings& settings, TCycleRoles& roles,
+bool DownloadInfoFile(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles,
                       std::string& errorText) {
-  TDownloadRoles downloads = DownloadRoles(state, roles);
+  TDownloadRoles downloads = DownloadRoles(agent, roles);
   return DownloadFileAU(roles.own.UpdateURL(), settings.InfoFilePath(), kAUKindInfo, errorText,
                         settings, downloads);
 }
@@ -78,7 +78,7 @@ bool DownloadUpdate(TAgentRuntime& agent, AgentSettings& s, const TUpdateBoxes& 
   agent.tick.Status = 2;
   roles.window.Notify(AUN_UpdateFile, 1);
   std::string error;
-  TDownloadRoles downloads = DownloadRoles(agent.state, roles);
+  TDownloadRoles downloads = DownloadRoles(agent, roles);
   const bool downloaded = DownloadFileAU(s.DownloadURL_UPDATE(), s.NameOfUpdateFile(),
                                          kAUKindUpdate, error, s, downloads);
   roles.window.Notify(AUN_UpdateFile, 2);
@@ -201,7 +201,7 @@ void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& ro
     agent.justDownloadInfo = false;
     roles.window.Notify(AUN_InfoFile, 1);
     std::string ignored;
-    DownloadInfoFile(state, settings, roles, ignored);
+    DownloadInfoFile(agent, settings, roles, ignored);
     roles.window.Notify(AUN_InfoFile, 2);
   } else {
     tick.Status = 0;
@@ -211,8 +211,8 @@ void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& ro
     if (tick.StopCountdown >= 0) --tick.StopCountdown;
     ++tick.TimerCount;
     if (tick.TimerCount > 0) {
-      TestModeRefresh(false);
-      int status = ShotTimeStatus(state, settings);
+      agent.testMode.Refresh(false);
+      int status = ShotTimeStatus(state, settings, agent.testMode);
       if (status == kShotDueOnce) state.AutoCheck = false;
       // The agent waits through nearly every tick of its life: a tick with
       // no check due reads the due time and nothing else (no font, no trace
@@ -225,7 +225,7 @@ void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& ro
                                 (int)settings.CharSet());
         if (state.ManualCheck == 1 ||
             agent.transients.value[TransientSettings::AskBeforeCheck] == 1)
-          AskBeforeCheck(status, settings, roles.own.UpdateURL(), roles.ui);
+          AskBeforeCheck(status, settings, roles.own.UpdateURL(), agent.testMode, roles.ui);
         if (status > 0) PerformShot(agent, settings, roles);
       }
       if (state.ManualCheck == 1) state.ManualCheck = 0;
@@ -239,24 +239,24 @@ bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& rol
   AUTickState& tick = agent.tick;
   const AUState& state = agent.state;
   TracePidLine(" Fire  " + DateTimeText(NowLocal()));
-  const bool testMode = TestModeRefresh(true);
+  const bool testMode = agent.testMode.Refresh(true);
   bool performed = false;
   tick.Status = 1;
   roles.window.Notify(AUN_InfoFile, 1);
   std::string downloadError;
-  const bool fetched = DownloadInfoFile(state, settings, roles, downloadError);
+  const bool fetched = DownloadInfoFile(agent, settings, roles, downloadError);
   roles.window.Notify(AUN_InfoFile, 2);
   settings.SetProbeSecondsLast(NowSeconds());
   int code = 0;
   std::string reason;
-  if (GetOkToPerformAU(fetched, code, reason, settings, state, roles.files, roles.network,
-                       roles.own.UpdateURL())) {
+  if (GetOkToPerformAU(fetched, code, reason, settings, state, agent.testMode, roles.files,
+                       roles.network, roles.own.UpdateURL())) {
     TracePidLine(" ==== PerformShot-1 ====");
     performed = true;
     settings.SetReAskSecondsLast(NowSeconds());
     settings.SetStamp(settings.NewStamp());
     if (settings.AutoInform() == 1) {
-      TDownloadRoles downloads = DownloadRoles(state, roles);
+      TDownloadRoles downloads = DownloadRoles(agent, roles);
       PerformAutoInform(settings, downloads, roles.window, tick.Status);
     } else if (PerformAutoUpdate(agent, settings, roles)) {
       ReStartAutoUpdateExe(agent, roles);

@@ -4,9 +4,9 @@
 // (ReStartAutoUpdateExe).
 //
 // The cycle is portable: it acts through the roles in TCycleRoles and the
-// decision (AUDecision.h), so the order of steps is tested in memory. Test
-// mode comes from TestMode.h, the developer switch from Utils.h, the log and
-// trace lines go to ZDebug.h.
+// decision (AUDecision.h) over the agent's run state (TAgentRuntime, with its
+// test mode), so the order of steps is tested in memory. The developer
+// switch comes from Utils.h, the log and trace lines go to ZDebug.h.
 #pragma once
 
 #include <cstdint>

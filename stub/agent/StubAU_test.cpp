@@ -228,6 +228,7 @@ class StubAUTest : public ::testing::Test {
   FakeHost host;
 
   void SetUp() override {
+    agent.testMode = testMode;
     host.store = &store;
     host.infoPath = settings.InfoFilePath();
     host.originalPath = settings.OriginalFilePath();
@@ -444,6 +445,7 @@ TEST_F(StubAUTest, ShutDownMethodsMatchExactly) {
     Original("Stamp", "0");
     Original("VersionOriginal", "1");
     TAgentRuntime run;
+    run.testMode = testMode;
     run.state.ForcedCheck = true;
     run.tick.TimerCount = 1;
     TCycleRoles roles = h.Roles();
@@ -562,6 +564,7 @@ TEST_F(StubAUTest, DecisionsOfTheUpdateCycle) {
     Original("Stamp", "0");
     Original("VersionOriginal", "1");
     TAgentRuntime run;
+    run.testMode = testMode;
     run.state.ForcedCheck = true;
     if (c.manual) run.state.ManualCheck = 2;
     run.tick.TimerCount = 1;

@@ -4,53 +4,29 @@
 
 namespace {
 
-#ifndef _WIN32
-// Without a registry there is no test mode.
-TestModeValues NoValues() { return TestModeValues(); }
-#endif
-
 #ifdef _WIN32
 TestModeReader const kDefaultReader = ReadTestModeRegistry;
 #else
+// Without a registry there is no test mode.
+TestModeValues NoValues() { return TestModeValues(); }
 TestModeReader const kDefaultReader = NoValues;
 #endif
 
-TestModeReader g_reader = kDefaultReader;
-TickSource g_tick = nullptr;
-bool g_on = false;
-std::string g_url;
-uint32_t g_lastRequest = 0;
-
-uint32_t Tick() {
-  if (g_tick) return g_tick();
-  return (uint32_t)PerfMilliseconds();
-}
+uint32_t SystemTick() { return (uint32_t)PerfMilliseconds(); }
 
 }  // namespace
 
-bool TestModeRefresh(bool forced) {
-  uint32_t t = Tick();
+TTestMode::TTestMode(TestModeReader reader, TickSource tick)
+    : reader_(reader ? reader : kDefaultReader), tick_(tick ? tick : SystemTick) {}
+
+bool TTestMode::Refresh(bool forced) {
+  const uint32_t t = tick_();
   // Unsigned arithmetic, as the tick count wraps after 49.7 days.
-  if (forced || t > (uint32_t)(g_lastRequest + 30000)) {
-    TestModeValues v = g_reader();
-    g_on = v.mode == "1" && v.date == DateText(NowLocal());
-    g_url = v.url;
+  if (forced || t > (uint32_t)(lastRequest_ + 30000)) {
+    const TestModeValues v = reader_();
+    on_ = v.mode == "1" && v.date == DateText(NowLocal());
+    url_ = v.url;
   }
-  g_lastRequest = t;
-  return g_on;
-}
-
-bool TestModeOn() { return g_on; }
-std::string TestModeURL() { return g_url; }
-
-void SetTestModeSources(TestModeReader reader, TickSource tick) {
-  g_reader = reader ? reader : kDefaultReader;
-  g_tick = tick;
-}
-
-void ResetTestMode() {
-  g_on = false;
-  g_url.clear();
-  g_lastRequest = 0;
-  SetTestModeSources(nullptr, nullptr);
+  lastRequest_ = t;
+  return on_;
 }

@@ -28,17 +28,14 @@ SDateTime Today() {
 class TestModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTestMode();
-    SetTestModeSources(Reader, Tick);
     SetNowSource(Today);
     g_values = TestModeValues{"1", "16-DEC-2026", "\\\\server\\updates"};
     g_reads = 0;
     g_now = 100000;
   }
-  void TearDown() override {
-    ResetTestMode();
-    SetNowSource(nullptr);
-  }
+  void TearDown() override { SetNowSource(nullptr); }
+
+  TTestMode mode{Reader, Tick};
 };
 
 TEST_F(TestModeTest, OnOnlyForOneOnTheDayWritten) {
@@ -54,43 +51,56 @@ TEST_F(TestModeTest, OnOnlyForOneOnTheDayWritten) {
   for (const auto& c : cases) {
     g_values.mode = c.mode;
     g_values.date = c.date;
-    EXPECT_EQ(TestModeRefresh(true), c.on) << c.mode << " " << c.date;
-    EXPECT_EQ(TestModeOn(), c.on);
+    EXPECT_EQ(mode.Refresh(true), c.on) << c.mode << " " << c.date;
+    EXPECT_EQ(mode.On(), c.on);
   }
-  EXPECT_EQ(TestModeURL(), "\\\\server\\updates");
+  EXPECT_EQ(mode.URL(), "\\\\server\\updates");
 }
 
 TEST_F(TestModeTest, UnforcedCallsReadOnlyAfterThirtyQuietSeconds) {
-  EXPECT_TRUE(TestModeRefresh(true));
+  EXPECT_TRUE(mode.Refresh(true));
   EXPECT_EQ(g_reads, 1);
   g_values.mode = "0";
   // Calls every 20 seconds never re-read: each one restarts the quiet time.
   for (int i = 0; i < 5; ++i) {
     g_now += 20000;
-    EXPECT_TRUE(TestModeRefresh(false));
+    EXPECT_TRUE(mode.Refresh(false));
   }
   EXPECT_EQ(g_reads, 1);
   g_now += 30000;  // exactly 30 s: not yet
-  EXPECT_TRUE(TestModeRefresh(false));
+  EXPECT_TRUE(mode.Refresh(false));
   g_now += 30001;
-  EXPECT_FALSE(TestModeRefresh(false));
+  EXPECT_FALSE(mode.Refresh(false));
   EXPECT_EQ(g_reads, 2);
-  EXPECT_FALSE(TestModeRefresh(true));  // forced always reads
+  EXPECT_FALSE(mode.Refresh(true));  // forced always reads
   EXPECT_EQ(g_reads, 3);
+}
+
+// Off until the first refresh; each object keeps its own state.
+TEST_F(TestModeTest, OffUntilRefreshedAndKeptPerObject) {
+  EXPECT_FALSE(mode.On());
+  EXPECT_EQ(mode.URL(), "");
+  EXPECT_TRUE(mode.Refresh(true));
+  TTestMode other{Reader, Tick};
+  EXPECT_FALSE(other.On());
+  g_values.mode = "0";
+  EXPECT_FALSE(other.Refresh(true));
+  EXPECT_TRUE(mode.On());
+  EXPECT_EQ(mode.URL(), "\\\\server\\updates");
 }
 
 TEST_F(TestModeTest, TickWrapAround) {
   // The sum wraps with the tick count: 256 ms after the wrap is 4.3 s after
   // the last call, too soon; 28,672 ms after it is 32.8 s, a re-read.
   g_now = 0xFFFFF000u;
-  TestModeRefresh(true);
+  mode.Refresh(true);
   g_now = 0x00000100u;
-  TestModeRefresh(false);
+  mode.Refresh(false);
   EXPECT_EQ(g_reads, 1);
   g_now = 0xFFFFF000u;
-  TestModeRefresh(true);
+  mode.Refresh(true);
   g_now = 0x00007000u;
-  TestModeRefresh(false);
+  mode.Refresh(false);
   EXPECT_EQ(g_reads, 3);
 }
 

@@ -16,11 +16,11 @@ void Set(HKEY key, const char* name, const std::string& value) {
 
 TEST(TestModeRegistry, TodayOnAndMissingKeyOff) {
   RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-  ResetTestMode();
+  TTestMode mode;  // the registry's
   TestModeValues none = ReadTestModeRegistry();
   EXPECT_EQ(none.mode, "0");
   EXPECT_EQ(none.date, "");
-  EXPECT_FALSE(TestModeRefresh(true));
+  EXPECT_FALSE(mode.Refresh(true));
 
   HKEY key;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
@@ -29,13 +29,12 @@ TEST(TestModeRegistry, TodayOnAndMissingKeyOff) {
   Set(key, "TestMode", "1");
   Set(key, "TestModeDate", DateText(NowLocal()));
   Set(key, "TestModeURL", "\\\\server\\test");
-  EXPECT_TRUE(TestModeRefresh(true));
-  EXPECT_EQ(TestModeURL(), "\\\\server\\test");
+  EXPECT_TRUE(mode.Refresh(true));
+  EXPECT_EQ(mode.URL(), "\\\\server\\test");
   Set(key, "TestModeDate", "01-JAN-2000");
-  EXPECT_FALSE(TestModeRefresh(true));
+  EXPECT_FALSE(mode.Refresh(true));
   RegCloseKey(key);
   RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-  ResetTestMode();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "StubStart.h"
 #include "StubWin.h"
 #include "StubWork.h"
-#include "TestMode.h"
 #include "Utils.h"
 #include "ZDebug.h"
 
@@ -97,7 +96,7 @@ void DoRunStubWin(TStubWork& work) {
         // set, which would otherwise be lost at every hand-over.
         ApplyStartTransients(work, g_arguments);
         LogLine("CheckTestMode");
-        TestModeRefresh(true);
+        work.RefreshAgentTestMode();
         LogLine("WinMain");
         WinMain_Stub(&work, work.HiddenRun());
         // The batch deletes the copy once this process has ended.

@@ -85,6 +85,8 @@ class TStubWork {
   void DelayAgentStart(int64_t seconds) { agent_.tick.TimerCount = -seconds; }
   // "/TRANSIENTx=": the transient settings the plain agent passes on.
   void ApplyAgentTransients(const std::string& list) { agent_.transients.Apply(list); }
+  // The transient agent's start: test mode read from the registry.
+  void RefreshAgentTestMode() { agent_.testMode.Refresh(true); }
   // The process exit code: 0, or the setup run's (the engine's, or its own
   // failure code, StubSetup.h).
   int ExitCode() const { return setupRun_.exitCode; }
