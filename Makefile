@@ -70,6 +70,7 @@ bench: build
 	@tools/pack/run-bench $(NATIVE)
 	@tools/bench/extract-bench $(B)
 	@tools/bench/setup-bench $(B)
+	@tools/bench/install-bench $(B)
 	@tools/bench/download-bench $(B)
 	@tools/bench/idle-bench $(B)
 
