@@ -1,34 +1,35 @@
 #include "AUCommands.h"
 
 int32_t RunAgentCommand(int32_t command, int32_t value, const AUCommandTargets& t) {
+  if (!t.settings || !t.agent) return 0;
   AgentSettings* s = t.settings;
   TAgentRuntime* a = t.agent;
   switch (command) {
     case AU_GetVersionOriginal:
-      return s ? s->VersionOriginal() : 0;
+      return s->VersionOriginal();
     case AU_GetVersionNew:
-      return s ? s->VersionNew() : 0;
+      return s->VersionNew();
     case AU_GetStatus:
-      return a ? a->tick.Status : 0;
+      return a->tick.Status;
     case AU_GetProbeSecondsInterval:
-      return s ? (int32_t)s->ProbeSecondsInterval() : 0;
+      return (int32_t)s->ProbeSecondsInterval();
     case AU_GetReAskSecondsInterval:
-      return s ? (int32_t)s->ReAskSecondsInterval() : 0;
+      return (int32_t)s->ReAskSecondsInterval();
     case AU_GetProbeSecondsLast:
-      return s ? (int32_t)s->ProbeSecondsLast() : 0;
+      return (int32_t)s->ProbeSecondsLast();
     case AU_GetReAskSecondsLast:
-      return s ? (int32_t)s->ReAskSecondsLast() : 0;
+      return (int32_t)s->ReAskSecondsLast();
     case AU_SetProbeSecondsInterval:
-      if (s) s->SetProbeSecondsInterval(value);
+      s->SetProbeSecondsInterval(value);
       return 0;
     case AU_SetReAskSecondsInterval:
-      if (s) s->SetReAskSecondsInterval(value);
+      s->SetReAskSecondsInterval(value);
       return 0;
     case AU_SetProbeSecondsLast:
-      if (s) s->SetProbeSecondsLast(value);
+      s->SetProbeSecondsLast(value);
       return 0;
     case AU_SetReAskSecondsLast:
-      if (s) s->SetReAskSecondsLast(value);
+      s->SetReAskSecondsLast(value);
       return 0;
     case AU_SetAskBeforeCheck:
     case AU_SetConfirmDownload:
@@ -36,20 +37,18 @@ int32_t RunAgentCommand(int32_t command, int32_t value, const AUCommandTargets& 
     case AU_SetBackgroundUpdate:
     case AU_SetInformFinish:
     case AU_SetRestartProcess:
-      if (a) a->transients.value[command - AU_SetAskBeforeCheck] = (uint8_t)(value & 0xFF);
+      a->transients.value[command - AU_SetAskBeforeCheck] = (uint8_t)(value & 0xFF);
       return 0;
     case AU_SetStopCountdown:
-      if (a) a->tick.StopCountdown = value;
+      a->tick.StopCountdown = value;
       return 0;
     case AU_PerformUpdateCycle:
-      if (a) {
-        a->state.ForcedCheck = true;
-        if (value == 2) a->state.ManualCheck = 2;
-        if (a->tick.TimerCount < 1) a->tick.TimerCount = 1;
-      }
+      a->state.ForcedCheck = true;
+      if (value == 2) a->state.ManualCheck = 2;
+      if (a->tick.TimerCount < 1) a->tick.TimerCount = 1;
       return 0;
     case AU_JustDownloadInfoFile:
-      if (a) a->justDownloadInfo = true;
+      a->justDownloadInfo = true;
       return 0;
     default:
       return 0;

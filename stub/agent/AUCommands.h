@@ -43,8 +43,8 @@ enum AUNotification : int {
 
 // What the commands reach: the settings files and the agent's run state
 // (its transient settings, schedule, stop countdown, timer count, status
-// and the requests left for the next tick). A command whose target is
-// missing does nothing and gives 0.
+// and the requests left for the next tick). Without both, every command
+// does nothing and gives 0.
 struct AUCommandTargets {
   AgentSettings* settings = nullptr;
   TAgentRuntime* agent = nullptr;

@@ -7,13 +7,20 @@ TSetupShortcuts SetupShortcutsOf(const AgentSettings& settings) {
 }
 
 namespace {
-void RemoveShortcut(bool asked, const std::string& path, TFileSystem& files) {
-  if (asked && !path.empty() && files.FileExists(path)) files.RemoveFile(path);
+// Removes the shortcut when it is to go; true when it is still there.
+bool Stays(bool asked, const std::string& path, TFileSystem& files) {
+  if (!asked || path.empty() || !files.FileExists(path)) return false;
+  files.RemoveFile(path);
+  return files.FileExists(path);
 }
 }  // namespace
 
-void RemoveSetupShortcuts(const TSetupShortcuts& shortcuts, const AgentSettings& settings,
-                          TFileSystem& files) {
-  RemoveShortcut(settings.RemoveStartUpShortcut(), shortcuts.startUp, files);
-  RemoveShortcut(settings.RemoveCheckForNewUpdateShortcut(), shortcuts.checkForUpdate, files);
+stub::TResult RemoveSetupShortcuts(const TSetupShortcuts& shortcuts, const AgentSettings& settings,
+                                   TFileSystem& files) {
+  const bool startUpStays = Stays(settings.RemoveStartUpShortcut(), shortcuts.startUp, files);
+  const bool checkStays =
+      Stays(settings.RemoveCheckForNewUpdateShortcut(), shortcuts.checkForUpdate, files);
+  if (!startUpStays && !checkStays) return stub::TResult::Ok();
+  return stub::TResult::Fail("Shortcut not removed: " +
+                             (startUpStays ? shortcuts.startUp : shortcuts.checkForUpdate));
 }

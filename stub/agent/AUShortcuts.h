@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AgentSettings.h"
+#include "Result.h"
 
 class TFileSystem;
 
@@ -21,6 +22,8 @@ struct TSetupShortcuts {
 TSetupShortcuts SetupShortcutsOf(const AgentSettings& settings);
 
 // After a completed setup: each shortcut whose switch in the information
-// file is on, when its path is not empty and the file exists.
-void RemoveSetupShortcuts(const TSetupShortcuts& shortcuts, const AgentSettings& settings,
-                          TFileSystem& files);
+// file is on, when its path is not empty and the file exists. Fails when
+// one of them is still there afterwards: "Shortcut not removed: <path>"
+// (the start-up shortcut's when both stay).
+stub::TResult RemoveSetupShortcuts(const TSetupShortcuts& shortcuts, const AgentSettings& settings,
+                                   TFileSystem& files);

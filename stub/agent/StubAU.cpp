@@ -136,7 +136,8 @@ bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles) {
   roles.window.Notify(AUN_SetupRun, 2);
   if (installed) {
     s.SetVersionOriginal(s.VersionNew());
-    RemoveSetupShortcuts(shortcuts, s, roles.files);
+    const stub::TResult removed = RemoveSetupShortcuts(shortcuts, s, roles.files);
+    if (!removed) LogLine("ERROR: " + removed.Reason());
   }
   roles.files.RemoveFile(updateFile);
   return installed;

@@ -77,6 +77,7 @@ struct FakeHost : TNoUserInterface,
   std::string netError;
   bool connected = true;
   int64_t localSize = 1000;     // the size the server announces for every file
+  std::string locked;           // a file that stays when it is removed
   bool running = false;         // the program at the RunningProcess path
   bool closesOnRequest = true;  // it ends when asked
   int noticesIgnored = 0;       // close notices the user dismisses before closing it
@@ -152,7 +153,7 @@ struct FakeHost : TNoUserInterface,
   // ---- files and network: what goes, the connection, the sizes the decision asks for
   void RemoveFile(const std::string& path) override {
     events.push_back("delete " + path);
-    TMemoryFileSystem::RemoveFile(path);
+    if (path != locked) TMemoryFileSystem::RemoveFile(path);
   }
   bool InternetConnected(std::string& error) override {
     error = netError;
@@ -399,27 +400,40 @@ TEST_F(StubAUTest, FailedSetupKeepsTheVersionButRestartsTheProgram) {
 
 // After a completed update the shortcuts the information file names go,
 // those the .original file named before the setup ran (its engine may
-// rewrite the file); a setup that did not complete leaves them.
+// rewrite the file); a setup that did not complete leaves them, and one
+// that stays in place is logged.
 TEST_F(StubAUTest, CompletedUpdateRemovesTheNamedShortcuts) {
   const std::string startUp = "C:\\Users\\u\\Start\\Kolvar.lnk";
   const std::string check = "C:\\Users\\u\\Kolvar check.lnk";
   host.infoKeys["RemoveStartUpShortcut"] = "1";
   host.infoKeys["RemoveCheckForNewUpdateShortcut"] = "0";
   host.originalAfterSetup = {{"StartUpLink", "C:\\New\\Kolvar.lnk"}};
-  for (bool completes : {false, true}) {
-    SCOPED_TRACE(completes ? "completed" : "not completed");
+  const struct {
+    const char* name;
+    bool completes, locked;
+  } runs[] = {{"not completed", false, false},
+              {"completed", true, false},
+              {"completed, the shortcut cannot go", true, true}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    host.events.clear();
+    LogCapture::lines.clear();
     store.WriteString(settings.OriginalFilePath(), "UnInstall", "StartUpLink", startUp);
     store.WriteString(settings.OriginalFilePath(), "UnInstall", "CheckforNewUpdateLink", check);
-    host.setupResult = completes;
+    host.setupResult = r.completes;
+    host.locked = r.locked ? startUp : "";
     host.files[startUp] = "link";
     host.files[check] = "link";
     host.files["C:\\New\\Kolvar.lnk"] = "link";
     Original("Stamp", "0");
+    Original("VersionOriginal", "1");
     state.ForcedCheck = true;
     tick.TimerCount = 1;
     Tick();
     ASSERT_TRUE(host.Has("setup "));
-    EXPECT_EQ(host.FileExists(startUp), !completes);
+    EXPECT_EQ(host.FileExists(startUp), !r.completes || r.locked);
+    EXPECT_EQ(LogCapture::Logged("ERROR: Shortcut not removed: " + startUp),
+              r.completes && r.locked);
     EXPECT_TRUE(host.FileExists(check)) << "a shortcut not named for removal went";
     EXPECT_TRUE(host.FileExists("C:\\New\\Kolvar.lnk")) << "read after the setup ran";
   }

@@ -416,7 +416,8 @@ bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string
                              own ? own->InfoFileName() : "", own ? own->OriginalFileName() : "");
       const TSetupShortcuts shortcuts = own ? SetupShortcutsOf(settings) : TSetupShortcuts();
       result = RunEngine(run, command, token, foregroundOp);
-      if (result && own) RemoveSetupShortcuts(shortcuts, settings, run.files);
+      // A shortcut that stays does not change the run's outcome.
+      if (result && own) (void)RemoveSetupShortcuts(shortcuts, settings, run.files);
     } else {
       run.exitCode = ExitCodeWithoutEngine(closed, x);
       TracePidLine(" ==== No engine started, exit code " + IntText(run.exitCode));

@@ -110,7 +110,9 @@ class TStubWork {
   };
 
   void AgentTimerTick();
-  std::string AgentFolder() const;
+  // The settings files in the agent's folder `folder`, with the agent's
+  // transient settings.
+  AgentSettings AgentSettingsIn(const std::string& folder);
 
   const TGFileInfo& own_;
   const std::string ownExePath_;

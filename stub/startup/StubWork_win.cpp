@@ -105,11 +105,14 @@ bool TStubWork::HiddenRun() const {
   return !isAgent_ && (HasSwitch("/hide") || own_.HiddenSetup());
 }
 
-std::string TStubWork::AgentFolder() const { return ExeDir(true); }
+AgentSettings TStubWork::AgentSettingsIn(const std::string& folder) {
+  return AgentSettings(folder, own_.InfoFileName(), own_.OriginalFileName(), SystemIniStore(),
+                       agent_.transients);
+}
 
 void TStubWork::AgentTimerTick() {
-  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName(),
-                         SystemIniStore(), agent_.transients);
+  std::string folder = ExeDir(true);
+  AgentSettings settings = AgentSettingsIn(folder);
   TCycleRoles roles{ui_,
                     SystemFiles(),
                     network_,
@@ -119,15 +122,14 @@ void TStubWork::AgentTimerTick() {
                     updateRunner_,
                     own_,
                     &SystemSignatureCrypto(),
-                    AgentFolder()};
+                    std::move(folder)};
   RunAgentTick(agent_, settings, roles);
 }
 
 int32_t TStubWork::AgentCommand(int32_t command, int32_t value) {
   // The settings files lie in the agent's folder; every command opens them
   // afresh, so a change by the installed program is seen at once.
-  AgentSettings settings(AgentFolder(), own_.InfoFileName(), own_.OriginalFileName(),
-                         SystemIniStore(), agent_.transients);
+  AgentSettings settings = AgentSettingsIn(ExeDir(true));
   AUCommandTargets targets;
   targets.settings = &settings;
   targets.agent = &agent_;
