@@ -26,7 +26,7 @@
 #include "Programs.h"
 #include "SLangId.h"
 #include "Uninstall.h"
-#include "Utils.h"
+#include "SystemInfo_win.h"
 
 namespace {
 

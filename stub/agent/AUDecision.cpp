@@ -7,7 +7,9 @@
 #include "InetHTTP.h"
 #include "TestMode.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZDebug.h"
 #include "ZSub.h"
 

@@ -14,7 +14,7 @@
 #include "InetHTTP.h"
 #include "MemoryFiles.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
 #include "ZDebug.h"
 
 using std::string;

@@ -13,7 +13,10 @@
 #include "Files.h"
 #include "InetHTTP.h"
 #include "TestMode.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "ProfileFile_win.h"
+#include "Text.h"
 
 using std::string;
 

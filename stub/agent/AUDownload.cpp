@@ -10,7 +10,8 @@
 #include "Signature.h"
 #include "TestMode.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Numbers.h"
+#include "PathsAndArgs.h"
 #include "ZDebug.h"
 
 int AUDownloadLabelKey(int kind) {

@@ -26,6 +26,7 @@
 #include "PackOpenSsl.h"
 #include "Signature.h"
 #include "UserInterface.h"
+#include "PathsAndArgs.h"
 
 namespace {
 

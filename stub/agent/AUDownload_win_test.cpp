@@ -19,7 +19,8 @@
 #include "PackFormat.h"
 #include "TestMode.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "Text.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #include "AUSafeDownload.h"
 
 #include "PrivateFiles.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

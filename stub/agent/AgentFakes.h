@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "TestMode.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 // A test mode that reads `on` and `url` (dated today) instead of the

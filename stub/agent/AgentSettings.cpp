@@ -1,6 +1,7 @@
 #include "AgentSettings.h"
 
-#include "Utils.h"
+#include "Clock.h"
+#include "Text.h"
 #include "ZSub.h"
 
 namespace {

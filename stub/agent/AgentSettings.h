@@ -16,7 +16,7 @@
 #include <string>
 
 // Where the INI reads and writes go. On Windows the default store uses the
-// private-profile helpers of Utils; tests supply one of their own.
+// private-profile helpers of ProfileFile_win.h; tests supply one of their own.
 class IniStore {
  public:
   // Same contract as ReadIniString: an empty value gives `def`.

@@ -19,7 +19,7 @@
 #include "Signature.h"
 #include "TestMode.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
 
 namespace {
 

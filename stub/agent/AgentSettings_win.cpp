@@ -1,6 +1,6 @@
 #include "AgentSettings.h"
 
-#include "Utils.h"
+#include "ProfileFile_win.h"
 
 namespace {
 

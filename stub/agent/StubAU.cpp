@@ -11,7 +11,9 @@
 #include "ShellDir.h"
 #include "TestMode.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // The cycle is portable: it acts through the roles in TCycleRoles and the
 // decision (AUDecision.h) over the agent's run state (TAgentRuntime, with its
 // test mode), so the order of steps is tested in memory. The developer
-// switch comes from Utils.h, the log and trace lines go to ZDebug.h.
+// switch comes from PathsAndArgs.h, the log and trace lines go to ZDebug.h.
 #pragma once
 
 #include <cstdint>

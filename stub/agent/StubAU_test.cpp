@@ -17,7 +17,9 @@
 #include "Process.h"
 #include "ShellDir.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TestMode.h"
 
-#include "Utils.h"
+#include "Clock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TestMode.h"
 
-#include "Utils.h"
+#include "Registry_win.h"
 
 namespace {
 const char kKey[] = "HKEY_CURRENT_USER\\Software\\Morvath\\Zorvan\\AutoUpdate";

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestMode.h"
-#include "Utils.h"
+#include "Clock.h"
 
 namespace {
 

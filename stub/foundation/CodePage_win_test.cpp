@@ -4,7 +4,8 @@
 #include <string>
 
 #include "Files.h"
-#include "Utils.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZSub.h"
 
 using std::string;

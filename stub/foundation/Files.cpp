@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 const char kSelfDeleteBatchName[] = "_DEL_ME_.BAT";
 

@@ -4,7 +4,10 @@
 
 #include "Files.h"
 #include "ScopedWin.h"
-#include "Utils.h"
+#include "Library_win.h"
+#include "PathsAndArgs.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

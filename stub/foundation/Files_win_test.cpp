@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "Files.h"
-#include "Utils.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 using std::string;

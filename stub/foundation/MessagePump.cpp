@@ -1,6 +1,6 @@
 #include "MessagePump.h"
 
-#include "Utils.h"
+#include "Clock.h"
 
 int WaitStep(int milliseconds) {
   const int step = milliseconds / 10;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Utils.h"
+#include "Clock.h"
 
 TEST(WaitStep, TenthClampedToOneAndTwentyFive) {
   const int table[][2] = {{250, 25}, {30, 3}, {0, 1}, {5, 1}, {10, 1}, {1000, 25}, {-5, 1}};

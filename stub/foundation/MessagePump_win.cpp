@@ -1,6 +1,6 @@
 // The stub's waits on Win32.
 #include "MessagePump.h"
-#include "Utils.h"
+#include "Clock.h"
 
 namespace {
 

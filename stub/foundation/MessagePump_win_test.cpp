@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "Utils.h"
+#include "Clock.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 #include "PrivateFiles.h"
 
 #include "Files.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Utils.h"
+#include "Text.h"
 
 bool ProcessMatches(const std::string& exePath, const std::string& exeName,
                     const std::string& exeShort, const std::string& path,

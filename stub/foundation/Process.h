@@ -24,7 +24,7 @@ typedef std::uintptr_t WindowRef;
 // exePath ("" when it has none); `path` and `pathShort` the caller's path and
 // its short form ("" when none). Matches when the full paths are equal, or
 // the file name equals the path (not with fullPathOnly), or both short forms
-// exist and are equal. All comparisons are SameTextTrim (Utils: trimmed,
+// exist and are equal. All comparisons are SameTextTrim (Text.h: trimmed,
 // ignoring case in the system code page).
 bool ProcessMatches(const std::string& exePath, const std::string& exeName,
                     const std::string& exeShort, const std::string& path,

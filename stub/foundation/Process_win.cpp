@@ -5,7 +5,10 @@
 
 #include "MessagePump.h"
 #include "ScopedWin.h"
-#include "Utils.h"
+#include "Library_win.h"
+#include "PathsAndArgs.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 
 #include <windows.h>
 #include <tlhelp32.h>

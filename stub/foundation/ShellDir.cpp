@@ -4,6 +4,9 @@
 
 #include "RunTimeDir.h"
 #include "ZSub.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Utils.h"
+#include "Clock.h"
 
 // Shell folder identifiers (the shell's CSIDL numbers) used here.
 enum : int {

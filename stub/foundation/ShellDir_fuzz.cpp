@@ -12,7 +12,8 @@
 #include "LexicalPath.h"
 #include "RunTimeDir.h"
 #include "ShellDir.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "Text.h"
 #include "ZSub.h"
 
 namespace {

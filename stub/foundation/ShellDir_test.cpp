@@ -12,6 +12,9 @@
 
 #include "LexicalPath.h"
 #include "RunTimeDir.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 using std::string;
 

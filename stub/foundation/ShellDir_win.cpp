@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include "Files.h"
+#include "Library_win.h"
+#include "Registry_win.h"
+#include "SystemInfo_win.h"
 
 namespace {
 

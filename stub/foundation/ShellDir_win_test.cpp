@@ -8,6 +8,10 @@
 #include <string>
 
 #include "RunTimeDir.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Registry_win.h"
+#include "SystemInfo_win.h"
 
 using std::string;
 

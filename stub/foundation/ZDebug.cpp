@@ -1,5 +1,8 @@
 // Portable half of ZDebug: the trace stream and the texts of the agent log.
 #include "ZDebug.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 #include <cstring>
 

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Utils.h"
+#include "Clock.h"
 
 // Build setting: 0 = viewer window only, 1 = trace file only, 2 = both, any
 // other value = trace discarded.

@@ -1,4 +1,5 @@
 #include "ZDebug.h"
+#include "Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 
 #include "ScopedWin.h"
 #include "ZDebug.h"
+#include "Clock.h"
+#include "SystemInfo_win.h"
 
 namespace {
 

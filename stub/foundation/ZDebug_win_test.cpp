@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ZDebug.h"
+#include "Clock.h"
+#include "Text.h"
 
 using std::string;
 

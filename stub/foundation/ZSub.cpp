@@ -1,6 +1,6 @@
 #include "ZSub.h"
 
-#include "Utils.h"
+#include "Text.h"
 
 const char SUB::kCandidates[10] = {'|', '*', '^', '!', '~', '@', '#', '$', '&', '\xFF'};
 

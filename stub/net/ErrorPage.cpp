@@ -1,7 +1,7 @@
 #include "ErrorPage.h"
 
 #include "Files.h"
-#include "Utils.h"
+#include "Text.h"
 
 bool IsErrorPageText(const std::string& text) {
   const std::string head = text.substr(0, kErrorPageWindow);

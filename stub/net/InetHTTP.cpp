@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 const char kInetLibrary[] = "WinINet.dll";
 

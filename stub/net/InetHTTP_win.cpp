@@ -7,7 +7,11 @@
 #include "Files.h"
 #include "MessagePump.h"
 #include "ScopedWin.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "Library_win.h"
+#include "PathsAndArgs.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

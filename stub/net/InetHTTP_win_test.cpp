@@ -14,7 +14,8 @@
 #include "Files.h"
 #include "InetHTTP.h"
 #include "Progress.h"
-#include "Utils.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZDebug.h"
 #include "ZProgBar.h"
 

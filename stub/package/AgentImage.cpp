@@ -2,7 +2,7 @@
 
 #include "Files.h"
 #include "UnPack.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
 #include "ZDebug.h"
 
 namespace {

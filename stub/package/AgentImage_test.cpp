@@ -7,7 +7,8 @@
 #include "MemoryFiles.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "GFileInfo.h"
 
 #include "Files.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZSub.h"
 
 #ifdef _WIN32

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "MemoryFiles.h"
-#include "Utils.h"
+#include "Scramble.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "ScrambleConst.h"
-#include "Utils.h"
+#include "Numbers.h"
+#include "Scramble.h"
+#include "Text.h"
 #include "ZSub.h"
 
 // ------------------------------------------------------------------ trailer

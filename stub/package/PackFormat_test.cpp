@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "Utils.h"
+#include "Scramble.h"
 
 namespace {
 

@@ -12,9 +12,8 @@
 #include "GFileInfo.h"
 #include "LangKeys.h"
 #include "PackFormat.h"
-#include "ScrambleConst.h"
 #include "Signature.h"
-#include "Utils.h"
+#include "Scramble.h"
 #include "ZLibOpen.h"
 
 namespace {

@@ -4,7 +4,8 @@
 
 #include "GFileInfo.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Numbers.h"
+#include "Text.h"
 #include "ZSub.h"
 
 namespace {

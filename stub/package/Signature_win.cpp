@@ -10,7 +10,9 @@
 
 #include "ScopedWin.h"
 #include "Signature.h"
-#include "Utils.h"
+#include "Library_win.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "MessagePump.h"
 #include "PackFormat.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "Numbers.h"
+#include "Text.h"
 #include "ZDebug.h"
 #include "ZLibOpen.h"
 

@@ -3,7 +3,9 @@
 #include "GFileInfo.h"
 #include "LangKeys.h"
 #include "UnPack.h"
-#include "Utils.h"
+#include "Numbers.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 
 std::string MegabyteText(int64_t bytes) {
   if (bytes < 0) bytes = 0;

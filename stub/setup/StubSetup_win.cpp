@@ -19,7 +19,11 @@
 #include "StubSetup.h"
 #include "UnPack.h"
 #include "UserInterface.h"
-#include "Utils.h"
+#include "Clock.h"
+#include "PathsAndArgs.h"
+#include "Registry_win.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

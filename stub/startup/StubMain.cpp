@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "StubRun.h"
-#include "Utils.h"
+#include "Library_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before any window exists: the shell, the script and line-services

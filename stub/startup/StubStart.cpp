@@ -2,7 +2,8 @@
 // plain agent's forwarded requests.
 #include "StubStart.h"
 
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZSub.h"
 
 const char kInitialClassName[] = "ZorvanStub";

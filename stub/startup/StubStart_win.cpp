@@ -12,7 +12,9 @@
 #include "StubStart.h"
 #include "StubWin.h"
 #include "StubWork.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

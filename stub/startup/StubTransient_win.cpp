@@ -10,7 +10,8 @@
 #include "ScopedWin.h"
 #include "StubRun.h"
 #include "StubStart.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

@@ -15,7 +15,9 @@
 #include "StubSetup.h"
 #include "StubStart.h"
 #include "StubWork.h"
-#include "Utils.h"
+#include "Library_win.h"
+#include "PathsAndArgs.h"
+#include "SystemInfo_win.h"
 #include "ZDebug.h"
 #include "ZMsgBox.h"
 

@@ -14,7 +14,7 @@
 #include "StubAU.h"
 #include "StubInformDlg.h"
 #include "StubWin.h"
-#include "Utils.h"
+#include "SystemInfo_win.h"
 #include "ZMsgBox.h"
 
 // ---------------------------------------------------------------- TMainWindowUI

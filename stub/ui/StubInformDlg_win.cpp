@@ -4,7 +4,9 @@
 #include "MessagePump.h"
 #include "ScopedWin.h"
 #include "StubInformDlg.h"
-#include "Utils.h"
+#include "Library_win.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZDebug.h"
 
 namespace {

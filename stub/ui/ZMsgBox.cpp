@@ -1,4 +1,5 @@
 #include "ZMsgBox.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cctype>

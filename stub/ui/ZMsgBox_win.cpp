@@ -9,7 +9,10 @@
 
 #include "MessagePump.h"
 #include "ScopedWin.h"
-#include "Utils.h"
+#include "Library_win.h"
+#include "PathsAndArgs.h"
+#include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZMsgBox.h"
 
 namespace {

@@ -17,7 +17,8 @@
 
 #include "Driver.h"
 #include "MessagePump.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
+#include "SystemInfo_win.h"
 #include "ZMsgBox.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MessagePump.h"
-#include "Utils.h"
+#include "Clock.h"
 #include "ZProgBar.h"
 
 namespace {

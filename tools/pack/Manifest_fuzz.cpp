@@ -15,7 +15,7 @@
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "UnPack.h"
-#include "Utils.h"
+#include "PathsAndArgs.h"
 #include "ZLibOpen.h"
 
 namespace {

@@ -1,16 +1,20 @@
-// Win32 half of Utils: INI files, registry, system names, own paths, the real
-// command line, shell, libraries, screen geometry and locale.
-#include "Utils.h"
+// The system's and this program's own facts through the Win32 API.
+#include "SystemInfo_win.h"
 
-#include <shellapi.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
-
+#include "Library_win.h"
+#include "Numbers.h"
+#include "PathsAndArgs.h"
+#include "Registry_win.h"
 #include "ScopedWin.h"
+#include "Text.h"
 
 namespace {
 
-const DWORD kIniBuffer = 10241;
-const DWORD kRegBuffer = 10241;
 const DWORD kNameBuffer = 256;
 const DWORD kDirBuffer = 261;
 
@@ -21,78 +25,7 @@ std::string Buffered(const char* buf, UINT n, UINT size) {
   return (n > 0 && n < size) ? std::string(buf, n) : std::string();
 }
 
-bool HasPath(const std::string& name) {
-  return name.find_first_of("\\/:") != std::string::npos;
-}
-
-// The profile functions take at most MAX_PATH characters; some versions
-// fault on much longer names instead of failing, so those never reach them.
-bool UsableIniPath(const std::string& file) {
-  return !file.empty() && file.size() < MAX_PATH;
-}
-
 }  // namespace
-
-// ------------------------------------------------------------ INI files
-std::string ReadIniString(const std::string& file, const std::string& section,
-                          const std::string& key, const std::string& def) {
-  if (section.empty()) return def;
-  if (!UsableIniPath(file)) return def;
-  std::string buf(kIniBuffer, '\0');
-  const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), &buf[0],
-                                           kIniBuffer, file.c_str());
-  if (n == 0) return def;
-  buf.resize(n);
-  return buf;
-}
-
-int64_t ReadIniInt(const std::string& file, const std::string& section, const std::string& key,
-                   int64_t def) {
-  int64_t v;
-  return ParseInt64(ReadIniString(file, section, key, IntText(def)), v) ? v : def;
-}
-
-bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value) {
-  if (!UsableIniPath(file)) return false;
-  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
-         FALSE;
-}
-
-bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key,
-                 int64_t value) {
-  return WriteIniString(file, section, key, IntText(value));
-}
-
-// ------------------------------------------------------------ registry
-HKEY RegRootKey(TRegRoot root) {
-  switch (root) {
-    case rrClassesRoot: return HKEY_CLASSES_ROOT;
-    case rrLocalMachine: return HKEY_LOCAL_MACHINE;
-    case rrUsers: return HKEY_USERS;
-    case rrCurrentConfig: return HKEY_CURRENT_CONFIG;
-    case rrDynData: return HKEY_DYN_DATA;
-    case rrCurrentUser: break;
-  }
-  return HKEY_CURRENT_USER;
-}
-
-std::string RegReadValue(const std::string& keyPath, const std::string& valueName,
-                         const std::string& def, bool view64) {
-  TRegRoot root;
-  std::string subkey;
-  SplitRegPath(keyPath, root, subkey);
-  const REGSAM access = view64 ? (KEY_READ | KEY_WOW64_64KEY) : KEY_READ;
-  TScopedKey key;
-  if (RegOpenKeyExA(RegRootKey(root), subkey.c_str(), 0, access, key.Out()) != ERROR_SUCCESS)
-    return def;
-  std::string buf(kRegBuffer, '\0');
-  DWORD type = 0, size = kRegBuffer;
-  if (RegQueryValueExA(key.Get(), valueName.c_str(), nullptr, &type,
-                       reinterpret_cast<BYTE*>(&buf[0]), &size) != ERROR_SUCCESS)
-    return def;
-  return RegValueText(type, buf.data(), size <= kRegBuffer ? size : kRegBuffer);
-}
 
 // ------------------------------------------------------------ system
 bool IsWinNT() {
@@ -235,58 +168,7 @@ int64_t SwitchInt(const std::string& sw, int64_t def) {
   return SwitchIntIn(ArgumentsText(), sw, def);
 }
 
-// ------------------------------------------------------------ shell, libraries
-bool ShellOpen(const std::string& file, const std::string& parameters, int showMode) {
-  const HINSTANCE r =
-      ShellExecuteA(GetDesktopWindow(), nullptr, file.c_str(),
-                    parameters.empty() ? nullptr : parameters.c_str(), nullptr, showMode);
-  return reinterpret_cast<INT_PTR>(r) > 32;
-}
-
-HMODULE LoadSystemLibrary(const std::string& name) {
-  if (name.empty()) return nullptr;
-  if (HasPath(name)) return LoadLibraryA(name.c_str());
-  HMODULE h = LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  // Systems without the search flags reject it as an invalid parameter; the
-  // full system path gives the same guarantee there.
-  if (!h && GetLastError() == ERROR_INVALID_PARAMETER) {
-    const std::string dir = SystemDir(true);
-    if (dir.size() > 1) h = LoadLibraryA((dir + name).c_str());
-  }
-  return h;
-}
-
-FARPROC LoadProc(const std::string& library, const std::string& procedure, HMODULE& handle) {
-  handle = LoadSystemLibrary(library);
-  if (reinterpret_cast<UINT_PTR>(handle) <= 32) {
-    handle = nullptr;
-    return nullptr;
-  }
-  const FARPROC p = GetProcAddress(handle, procedure.c_str());
-  if (!p) {
-    FreeLibrary(handle);
-    handle = nullptr;
-  }
-  return p;
-}
-
-FARPROC LoadProc(const std::string& library, const std::string& procedure) {
-  HMODULE handle;
-  return LoadProc(library, procedure, handle);  // the library stays loaded
-}
-
-int LoadStartupLibraries() {
-  static const char* const kNames[] = {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"};
-  int loaded = 0;
-  for (const char* name : kNames) {
-    const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    if (LoadSystemLibrary(name)) ++loaded;
-    SetErrorMode(old);
-  }
-  return loaded;
-}
-
-// ------------------------------------------------------------ geometry, locale
+// ------------------------------------------------------------ screen, locale
 int PointsToPixels(int points) {
   if (g_dpi == 0) {
     TWindowDC screen(nullptr);
@@ -300,13 +182,6 @@ void CenterInWorkArea(int width, int height, int& left, int& top) {
   RECT r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
   CenterInArea(r.left, r.top, r.right - r.left, r.bottom - r.top, width, height, left, top);
-}
-
-std::string WindowTextOf(HWND window) {
-  if (!window) return std::string();
-  char buf[1024];
-  const int n = GetWindowTextA(window, buf, sizeof buf);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
 namespace {
