@@ -138,7 +138,8 @@ TEST(PlainName, AcceptsFileNamesOnly) {
       {L"Com1.txt", false},  {L"LPT9", false},
       {L"a\tb", false},     {L"  er=x.dat", false},
       {L"NUL.tar.gz", false}, {L"aux.", false},
-      {L"com0", true},       {L"lpt10", true},
+      {L"com0", false},      {L"lpt10", true},
+      {L"CONIN$", false},    {L"clock$.txt", false},
       {L"co.m1", true},      {L"auxiliary", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << (int)c.name[0];

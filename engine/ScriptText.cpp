@@ -1,5 +1,7 @@
 #include "ScriptText.h"
 
+#include "ReservedNames.h"
+
 namespace engine {
 namespace {
 
@@ -144,25 +146,11 @@ bool IsPlainName(const std::wstring& name) {
   static const std::wstring kReserved = L"\\/:*?\"<>|";
   for (wchar_t c : name)
     if (c < 32 || kReserved.find(c) != std::wstring::npos) return false;
-  if (name.back() == L'.' || name.back() == L' ') return false;
   // The script and the uninstall record trim their values: a leading blank
   // would not read back, and the uninstaller would remove another name.
   if (name.front() == L' ') return false;
-  // Device names stay devices whatever extension follows them.
-  const size_t dot = name.find(L'.');
-  const size_t stem = dot == std::wstring::npos ? name.size() : dot;
-  if (stem != 3 && stem != 4) return true;
-  wchar_t s[4] = {LowerChar(name[0]), LowerChar(name[1]), LowerChar(name[2]),
-                  stem == 4 ? name[3] : L'\0'};
-  static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul"};
-  if (stem == 3) {
-    for (const wchar_t* d : kDevices)
-      if (s[0] == d[0] && s[1] == d[1] && s[2] == d[2]) return false;
-    return true;
-  }
-  const bool port = (s[0] == L'c' && s[1] == L'o' && s[2] == L'm') ||
-                    (s[0] == L'l' && s[1] == L'p' && s[2] == L't');
-  return !(port && s[3] >= L'1' && s[3] <= L'9');
+  // Devices, and names the file system would shorten.
+  return !IsReservedName(name);
 }
 
 bool ReadScriptLines(const std::string& utf8, std::vector<ScriptLine>& out, std::string& error) {

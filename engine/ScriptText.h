@@ -37,7 +37,7 @@ bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& na
 // True for a single path component that cannot leave its folder or name a
 // device: not empty, no "\", "/", ":" or other character a file name cannot
 // hold, not "." or "..", no trailing dot, no leading or trailing blank, not a
-// device name (CON, NUL, COM1, ...).
+// device name (IsReservedName of the stub's ReservedNames.h).
 bool IsPlainName(const std::wstring& name);
 
 }  // namespace engine

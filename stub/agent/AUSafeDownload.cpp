@@ -3,6 +3,7 @@
 
 #include "PrivateFiles.h"
 #include "PathsAndArgs.h"
+#include "ReservedNames.h"
 #include "Text.h"
 #include "ZDebug.h"
 
@@ -16,17 +17,6 @@ bool IsSlash(char c) { return c == '\\' || c == '/'; }
 
 bool IsDrivePath(const std::string& location) {
   return location.size() >= 2 && location[1] == ':';
-}
-
-// CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, CONIN$ and CONOUT$, with any
-// extension: the system opens the device instead of a file of that name.
-bool IsDeviceName(const std::string& name) {
-  std::string base = UpperText(name.substr(0, name.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-    if (base == device) return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
 }
 
 }  // namespace
@@ -54,8 +44,7 @@ std::string RefusedTargetReason(const std::string& name, const std::vector<std::
                                 bool exists, const std::string& downloaded) {
   for (const std::string& own : ownNames)
     if (SameName(own, name)) return "a file of the agent itself";
-  if (name.empty() || name.back() == '.' || name.back() == ' ')
-    return "not a name the system keeps as written";
+  if (name.empty() || EndsInBlankOrDot(name)) return "not a name the system keeps as written";
   if (IsDeviceName(name)) return "the name of a device";
   if (IsPrivateFileName(name)) return "the name of a temporary download file";
   if (exists && !IsRecordedDownload(downloaded, name))

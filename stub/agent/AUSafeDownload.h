@@ -27,7 +27,7 @@ std::vector<std::string> AgentOwnFileNames(const std::string& agentFileName,
 // Why `name` (a bare file name) must not be the target of a setup or inform
 // download; "" when it may be. Refused: one of `ownNames` (ignoring case), a
 // name the system would read as another (trailing dots or blanks) or as a
-// device (CON, NUL, COM1, ... with or without extension), the form of a
+// device (IsReservedName, ReservedNames.h), the form of a
 // private temporary file, and a file that is already in the agent's folder
 // (`exists`) unless an earlier download of the agent put it there (it is in
 // `downloaded`, the record below).

@@ -40,7 +40,8 @@ TEST(AUSafeDownload, RefusedTargets) {
       {"NUL", false, "", "the name of a device"},
       {"con.exe", false, "", "the name of a device"},
       {"Com7.txt", false, "", "the name of a device"},
-      {"COM0", false, "", ""},
+      {"COM0", false, "", "the name of a device"},
+      {"clock$.txt", false, "", "the name of a device"},
       {"console.exe", false, "", ""},
       {"~kvdl0123ABCD.tmp", false, "", "the name of a temporary download file"},
   };

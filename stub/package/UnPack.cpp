@@ -7,6 +7,7 @@
 #include "Files.h"
 #include "MessagePump.h"
 #include "PackFormat.h"
+#include "ReservedNames.h"
 #include "UserInterface.h"
 #include "Clock.h"
 #include "Numbers.h"
@@ -24,18 +25,6 @@ const uint32_t kReadPiece = 65536;
 
 std::string PartPath(const std::string& base, int part) {
   return base + "." + ZeroPad(static_cast<int64_t>(part), 3);
-}
-
-bool IsDeviceName(const std::string& component) {
-  // Windows reserves these names in every folder, with or without extension.
-  std::string stem = UpperText(Trim(TextBefore(component, ".", component)));
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* d : kDevices)
-    if (stem == d) return true;
-  if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-      stem[3] >= '0' && stem[3] <= '9')
-    return true;
-  return false;
 }
 
 // The engine entry a file header names, if any: the name item when it holds
@@ -373,12 +362,9 @@ bool IsSafeRecordName(const std::string& name) {
     size_t end = name.find_first_of("\\/", start);
     if (end == std::string::npos) end = name.size();
     std::string part = name.substr(start, end - start);
-    if (part.empty() || part == "." || part == ".." || IsDeviceName(part)) return false;
-    // Trailing dots and blanks are dropped by the file system, so ".. " is "..".
-    std::string stripped = part;
-    while (!stripped.empty() && (stripped.back() == '.' || stripped.back() == ' '))
-      stripped.pop_back();
-    if (stripped.empty()) return false;
+    // A name ending in a dot or blank is stored under another name (".. " is
+    // ".."), a device name opens the device.
+    if (part.empty() || part == "." || part == ".." || IsReservedName(part)) return false;
     start = end + 1;
   }
   return true;

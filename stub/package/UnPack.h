@@ -69,7 +69,9 @@ TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui
                               TFileSystem& files);
 
 // A record name that may be written: relative, no drive or colon, no empty,
-// "." or ".." component, no device name (CON, NUL, COM1, ...) as a component.
+// "." or ".." component, and no component that is a reserved name
+// (IsReservedName of ReservedNames.h: a device, or a name ending in a dot or
+// blank).
 bool IsSafeRecordName(const std::string& name);
 
 // The save error is shown for the first failed write of the process only;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "PackFormat.h"
+#include "ReservedNames.h"
 #include "Signature.h"
 
 namespace {
@@ -318,24 +319,14 @@ bool CheckTargetName(const std::string& name, std::string& normalised, std::stri
     if (std::string("|*?\"<>").find(c) != std::string::npos)
       return why = std::string("character '") + c + "'", false;
   }
-  static const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
   size_t start = 0;
   for (;;) {
     size_t end = n.find('\\', start);
     std::string comp = n.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (comp.empty()) return why = "empty component", false;
     if (comp == "." || comp == "..") return why = "\".\" or \"..\" component", false;
-    if (comp.back() == '.' || comp.back() == ' ')
-      return why = "component ending in \".\" or blank", false;
-    // Blanks around the part before the first dot count for nothing: the
-    // setup takes "con .txt" for the console and would not write it.
-    std::string base = Trimmed(comp.substr(0, comp.find('.')));
-    for (char& c : base) c = char(std::toupper(uint8_t(c)));
-    for (const char* d : kDevices)
-      if (base == d) return why = "device name", false;
-    if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-        base[3] >= '0' && base[3] <= '9')
-      return why = "device name", false;
+    if (EndsInBlankOrDot(comp)) return why = "component ending in \".\" or blank", false;
+    if (IsDeviceName(comp)) return why = "device name", false;
     if (end == std::string::npos) break;
     start = end + 1;
   }
