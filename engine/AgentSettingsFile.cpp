@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "AgentSettingsKeys.h"
+
 namespace engine {
 namespace {
 
@@ -126,17 +128,23 @@ std::string MergeAgentSettings(const std::string& release, const std::string* ex
                                const AgentInstallValues& values) {
   std::string out = release;
   if (existing) {
-    static const char* kState[] = {"ProbeSecondsLast", "ReAskSecondsLast", "__ProbeSecondsLast",
-                                   "__ReAskSecondsLast", "Stamp"};
-    for (const char* key : kState) {
+    // The agent's record: its times, their readable copies, the stamp.
+    std::vector<std::string> keys;
+    for (const auto& time : agentkeys::kRecordTimes) keys.push_back(time.text);
+    for (const auto& time : agentkeys::kRecordTimes)
+      keys.push_back(agentkeys::kReadableCopyPrefix + std::string(time.text));
+    keys.push_back(agentkeys::kStamp.text);
+    for (const std::string& key : keys) {
       std::string v;
-      if (IniValue(*existing, "OriginalSetup", key, v))
-        out = WithIniValue(out, "OriginalSetup", key, v);
+      if (IniValue(*existing, agentkeys::kOriginalSetup.text, key, v))
+        out = WithIniValue(out, agentkeys::kOriginalSetup.text, key, v);
     }
   }
-  out = WithIniValue(out, "Directories", "TargetDir", values.targetDir);
-  out = WithIniValue(out, "UnInstall", "StartUpLink", values.startUpLink);
-  out = WithIniValue(out, "UnInstall", "CheckforNewUpdateLink", values.checkLink);
+  out = WithIniValue(out, agentkeys::kDirectories.text, agentkeys::kTargetDir.text, values.targetDir);
+  out = WithIniValue(out, agentkeys::kUnInstall.text, agentkeys::kStartUpLink.text,
+                     values.startUpLink);
+  out = WithIniValue(out, agentkeys::kUnInstall.text, agentkeys::kCheckforNewUpdateLink.text,
+                     values.checkLink);
   return out;
 }
 

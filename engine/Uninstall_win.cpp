@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "AgentSettingsKeys.h"
 #include "EngineShell.h"
 #include "Install.h"
 #include "Programs.h"
@@ -20,14 +21,15 @@ bool EndsWithNoCase(const std::wstring& s, const std::wstring& tail) {
 std::vector<std::wstring> AgentShortcuts(const std::wstring& folder) {
   std::vector<std::wstring> links;
   WIN32_FIND_DATAW fd;
-  TScopedFind find(FindFirstFileW((folder + L"\\*.original").c_str(), &fd));
+  TScopedFind find(FindFirstFileW((folder + L"\\*" + agentkeys::kExtension.wide).c_str(), &fd));
   if (!find) return links;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::wstring ini = folder + L"\\" + fd.cFileName;
-    for (const wchar_t* key : {L"StartUpLink", L"CheckforNewUpdateLink"}) {
+    for (const auto& key : agentkeys::kShortcuts) {
       wchar_t buf[MAX_PATH * 2] = L"";
-      GetPrivateProfileStringW(L"UnInstall", key, L"", buf, MAX_PATH * 2, ini.c_str());
+      GetPrivateProfileStringW(agentkeys::kUnInstall.wide, key.wide, L"", buf, MAX_PATH * 2,
+                               ini.c_str());
       if (buf[0]) links.push_back(buf);
     }
   } while (FindNextFileW(find.Get(), &fd));

@@ -1,12 +1,13 @@
 #include "AgentSettings.h"
 
+#include "AgentSettingsKeys.h"
 #include "Clock.h"
 #include "Text.h"
 #include "ZSub.h"
 
 namespace {
 
-const char kOriginalSetup[] = "OriginalSetup";
+const char* const kOriginalSetup = agentkeys::kOriginalSetup.text;
 const char kNewSetup[] = "NewSetup";
 const char kDefaultButtons[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
@@ -99,7 +100,7 @@ void AgentSettings::WriteInt(const char* key, int64_t value) {
 
 void AgentSettings::WriteTime(const char* key, int64_t secondsTime) {
   WriteInt(key, secondsTime);
-  store_.WriteString(originalPath_, kOriginalSetup, std::string("__") + key,
+  store_.WriteString(originalPath_, kOriginalSetup, std::string(agentkeys::kReadableCopyPrefix) + key,
                      SecondsTimeText(secondsTime));
 }
 
@@ -107,28 +108,28 @@ int64_t AgentSettings::ProbeSecondsInterval() const {
   return Int(false, kOriginalSetup, "ProbeSecondsInterval", 0);
 }
 int64_t AgentSettings::ProbeSecondsLast() const {
-  return Int(false, kOriginalSetup, "ProbeSecondsLast", 0);
+  return Int(false, kOriginalSetup, agentkeys::kProbeSecondsLast.text, 0);
 }
 int64_t AgentSettings::ReAskSecondsInterval() const {
   return Int(false, kOriginalSetup, "ReAskSecondsInterval", 0);
 }
 int64_t AgentSettings::ReAskSecondsLast() const {
-  return Int(false, kOriginalSetup, "ReAskSecondsLast", 0);
+  return Int(false, kOriginalSetup, agentkeys::kReAskSecondsLast.text, 0);
 }
 // Keys "of 32-bit use" are compared as their low 32 bits.
 int32_t AgentSettings::VersionOriginal() const {
   return (int32_t)Int(false, kOriginalSetup, "VersionOriginal", 0);
 }
-int32_t AgentSettings::Stamp() const { return (int32_t)Int(false, kOriginalSetup, "Stamp", 0); }
+int32_t AgentSettings::Stamp() const { return (int32_t)Int(false, kOriginalSetup, agentkeys::kStamp.text, 0); }
 std::string AgentSettings::ProgramName() const {
   return Text(false, kOriginalSetup, "ProgramName");
 }
 void AgentSettings::SetProbeSecondsInterval(int64_t s) { WriteInt("ProbeSecondsInterval", s); }
-void AgentSettings::SetProbeSecondsLast(int64_t t) { WriteTime("ProbeSecondsLast", t); }
+void AgentSettings::SetProbeSecondsLast(int64_t t) { WriteTime(agentkeys::kProbeSecondsLast.text, t); }
 void AgentSettings::SetReAskSecondsInterval(int64_t s) { WriteInt("ReAskSecondsInterval", s); }
-void AgentSettings::SetReAskSecondsLast(int64_t t) { WriteTime("ReAskSecondsLast", t); }
+void AgentSettings::SetReAskSecondsLast(int64_t t) { WriteTime(agentkeys::kReAskSecondsLast.text, t); }
 void AgentSettings::SetVersionOriginal(int32_t v) { WriteInt("VersionOriginal", v); }
-void AgentSettings::SetStamp(int32_t s) { WriteInt("Stamp", s); }
+void AgentSettings::SetStamp(int32_t s) { WriteInt(agentkeys::kStamp.text, s); }
 std::string AgentSettings::DownloadedFiles() const {
   return Text(false, kOriginalSetup, "DownloadedFiles");
 }
@@ -142,14 +143,14 @@ void AgentSettings::SetRefusedInfo(const std::string& digest) {
   store_.WriteString(originalPath_, kOriginalSetup, "RefusedInfo", digest);
 }
 
-std::string AgentSettings::TargetDir() const { return Text(false, "Directories", "TargetDir"); }
+std::string AgentSettings::TargetDir() const { return Text(false, agentkeys::kDirectories.text, agentkeys::kTargetDir.text); }
 std::string AgentSettings::SharedDir() const { return Text(false, "Directories", "SharedDir"); }
 std::string AgentSettings::AuxiliaryDir() const {
   return Text(false, "Directories", "AuxiliaryDir");
 }
-std::string AgentSettings::StartUpLink() const { return Text(false, "UnInstall", "StartUpLink"); }
+std::string AgentSettings::StartUpLink() const { return Text(false, agentkeys::kUnInstall.text, agentkeys::kStartUpLink.text); }
 std::string AgentSettings::CheckforNewUpdateLink() const {
-  return Text(false, "UnInstall", "CheckforNewUpdateLink");
+  return Text(false, agentkeys::kUnInstall.text, agentkeys::kCheckforNewUpdateLink.text);
 }
 std::string AgentSettings::BtnText() const { return Text(false, "MsgBox", "BtnText", kDefaultButtons); }
 std::string AgentSettings::ErrorCaption() const { return Text(false, "MsgBox", "Error", "Error"); }
