@@ -3,8 +3,6 @@
 
 #include <shellapi.h>
 
-#include "SystemInfo_win.h"
-
 namespace {
 
 bool HasPath(const std::string& name) {
@@ -27,8 +25,9 @@ HMODULE LoadSystemLibrary(const std::string& name) {
   // Systems without the search flags reject it as an invalid parameter; the
   // full system path gives the same guarantee there.
   if (!h && GetLastError() == ERROR_INVALID_PARAMETER) {
-    const std::string dir = SystemDir(true);
-    if (dir.size() > 1) h = LoadLibraryA((dir + name).c_str());
+    char dir[MAX_PATH];
+    const UINT n = GetSystemDirectoryA(dir, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) h = LoadLibraryA((std::string(dir, n) + "\\" + name).c_str());
   }
   return h;
 }

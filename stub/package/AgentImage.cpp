@@ -1,7 +1,6 @@
 #include "AgentImage.h"
 
 #include "Files.h"
-#include "UnPack.h"
 #include "PathsAndArgs.h"
 #include "ZDebug.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Numbers.h"
+#include "ReservedNames.h"
 #include "Scramble.h"
 #include "Text.h"
 #include "ZSub.h"
@@ -342,4 +343,20 @@ std::string ReadTokenHeader(const std::string& text, std::string* rest) {
   std::string field = found >= 2 ? plain.substr(bar[0] + 1, bar[1] - bar[0] - 1) : std::string();
   if (rest) *rest = found >= 4 ? plain.substr(bar[3] + 1) : std::string();
   return DecodeToken(field);
+}
+
+bool IsSafeRecordName(const std::string& name) {
+  if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+  if (name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    // A name ending in a dot or blank is stored under another name (".. " is
+    // ".."), a device name opens the device.
+    if (part.empty() || part == "." || part == ".." || IsReservedName(part)) return false;
+    start = end + 1;
+  }
+  return true;
 }

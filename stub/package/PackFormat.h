@@ -123,6 +123,11 @@ struct TFileHeader {
   uint32_t DosDate = 0;     // item 1; 0 when not a number
 };
 bool ParseFileHeader(const std::string& header, TFileHeader& out);
+// A record name that extraction may write, and pack may store: relative, no drive or colon, no empty,
+// "." or ".." component, and no component that is a reserved name
+// (IsReservedName of ReservedNames.h: a device, or a name ending in a dot or
+// blank).
+bool IsSafeRecordName(const std::string& name);
 // The header for a file: "|" name ["*" args] "|" date "|".
 std::string MakeFileHeader(const std::string& name, bool start, const std::string& args,
                            uint32_t dosDate);

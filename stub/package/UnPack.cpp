@@ -7,7 +7,6 @@
 #include "Files.h"
 #include "MessagePump.h"
 #include "PackFormat.h"
-#include "ReservedNames.h"
 #include "UserInterface.h"
 #include "Clock.h"
 #include "Numbers.h"
@@ -353,22 +352,6 @@ bool TExtraction::NextPart() {
 }
 
 }  // namespace
-
-bool IsSafeRecordName(const std::string& name) {
-  if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
-  if (name.find(':') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string::npos) end = name.size();
-    std::string part = name.substr(start, end - start);
-    // A name ending in a dot or blank is stored under another name (".. " is
-    // ".."), a device name opens the device.
-    if (part.empty() || part == "." || part == ".." || IsReservedName(part)) return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 void ResetExtractFailures() { g_writeFailures = 0; }
 

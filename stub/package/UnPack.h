@@ -64,15 +64,9 @@ struct TExtractResult {
 
 // Progress: a reset with 0, a reset with the first part's FilesCount, one
 // step per new file and one per further part. A record whose name is refused
-// (IsSafeRecordName) is neither written nor taken as the engine.
+// (IsSafeRecordName, PackFormat.h) is neither written nor taken as the engine.
 TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui,
                               TFileSystem& files);
-
-// A record name that may be written: relative, no drive or colon, no empty,
-// "." or ".." component, and no component that is a reserved name
-// (IsReservedName of ReservedNames.h: a device, or a name ending in a dot or
-// blank).
-bool IsSafeRecordName(const std::string& name);
 
 // The save error is shown for the first failed write of the process only;
 // this forgets the failures counted so far (tests).

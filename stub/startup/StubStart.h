@@ -12,11 +12,7 @@
 #include <vector>
 
 #include "AUCommands.h"  // the agent command "/TEST=" sends
-
-// Window messages of the stub's main window (other programs post them).
-const unsigned wm_ShutDown = 1123;  // WM_USER + 99: wParam = agent stop countdown
-const unsigned wm_LocalMsg = 1124;  // WM_USER + 100: wParam = window, lParam = message
-const unsigned wm_AgentMsg = 1125;  // WM_USER + 101: wParam = command, lParam = value
+#include "StubWin.h"     // the window messages the plain agent posts
 
 // The class name every main window has before the mode decides its own.
 extern const char kInitialClassName[];  // "ZorvanStub"

@@ -12,6 +12,12 @@
 
 // ---------------------------------------------------------------- portable
 
+// Window messages of the stub's main window (other programs post them; the plain
+// agent's requests, StubStart.h).
+const unsigned wm_ShutDown = 1123;  // WM_USER + 99: wParam = agent stop countdown
+const unsigned wm_LocalMsg = 1124;  // WM_USER + 100: wParam = window, lParam = message
+const unsigned wm_AgentMsg = 1125;  // WM_USER + 101: wParam = command, lParam = value
+
 struct ChildPlace {
   int x, y, width, height;
 };
@@ -60,7 +66,26 @@ int64_t StopCountdownOf(uint64_t wParam);
 #ifdef _WIN32
 #include <windows.h>
 
-class TStubWork;
+class TNetwork;
+
+// What the main window hands on: its timer, the agent's window messages and
+// the download a close request stops. The running stub's is TStubWork.
+class TWindowWork {
+ public:
+  // The 1000 ms timer.
+  virtual void TimerTick(HWND window) = 0;
+  // wm_AgentMsg: the agent command's result.
+  virtual int32_t AgentCommand(int32_t command, int32_t value) = 0;
+  // wm_ShutDown: the agent ends after `ticks` more ticks (-1: no limit).
+  virtual void SetAgentStopCountdown(int64_t ticks) = 0;
+  // "/SleepX=": the agent's first check waits `seconds` more ticks.
+  virtual void DelayAgentStart(int64_t seconds) = 0;
+  // The network whose abort flag closing the window sets.
+  virtual TNetwork& Network() = 0;
+
+ protected:
+  ~TWindowWork() = default;
+};
 
 // Creates the window, runs the loop until the quit message or the window's
 // destruction, then stops the timer, releases the download library and
@@ -69,7 +94,7 @@ class TStubWork;
 // an agent command answers 0). A hidden run's window gets its one tick at
 // once, and its bars (with the common-controls library) are made only when
 // the window is first shown, from what was set until then.
-void WinMain_Stub(TStubWork* work, bool hiddenRun);
+void WinMain_Stub(TWindowWork* work, bool hiddenRun);
 
 // The main window and its children (nullptr before WinMain_Stub / after;
 // the bars also before a hidden run's window is first shown).

@@ -13,8 +13,6 @@
 #include "StubAU.h"
 #include "StubRun.h"
 #include "StubSetup.h"
-#include "StubStart.h"
-#include "StubWork.h"
 #include "Library_win.h"
 #include "PathsAndArgs.h"
 #include "SystemInfo_win.h"
@@ -24,7 +22,7 @@
 namespace {
 
 struct StubWinState {
-  TStubWork* work = nullptr;
+  TWindowWork* work = nullptr;
   HWND main = nullptr;
   HWND label = nullptr;
   HWND progress = nullptr;
@@ -242,7 +240,7 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }
 
-void WinMain_Stub(TStubWork* work, bool hiddenRun) {
+void WinMain_Stub(TWindowWork* work, bool hiddenRun) {
   // Nothing of an earlier window of the process (a test hosting several),
   // not even the handles of its bars, which a new window may reuse.
   g.destroyed = g.partsMade = g.activityShown = g.progressSet = false;

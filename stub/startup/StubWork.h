@@ -26,6 +26,7 @@
 #include "AgentRuntime.h"
 #include "InetHTTP.h"
 #include "StubSetup.h"
+#include "StubWin.h"
 #include "UserInterface.h"
 #include "ZProgBar.h"
 
@@ -69,20 +70,20 @@ class TMainWindowUI : public TUserInterface {
   bool showOnStart_ = false;
 };
 
-class TStubWork {
+class TStubWork : public TWindowWork {
  public:
   // `own` is the reader of the own package; it outlives this object.
   TStubWork(const TGFileInfo& own, const std::string& ownExePath, bool isAgent);
 
   // The main window's 1000 ms timer: the setup run's single tick, or the
   // agent's tick.
-  void TimerTick(HWND window);
+  void TimerTick(HWND window) override;
   // wm_AgentMsg: the agent command's result (AUCommands.h).
-  int32_t AgentCommand(int32_t command, int32_t value);
+  int32_t AgentCommand(int32_t command, int32_t value) override;
   // wm_ShutDown: the agent ends after `ticks` more ticks (-1: no limit).
-  void SetAgentStopCountdown(int64_t ticks) { agent_.tick.StopCountdown = ticks; }
+  void SetAgentStopCountdown(int64_t ticks) override { agent_.tick.StopCountdown = ticks; }
   // "/SleepX=": the agent's first check waits `seconds` more ticks.
-  void DelayAgentStart(int64_t seconds) { agent_.tick.TimerCount = -seconds; }
+  void DelayAgentStart(int64_t seconds) override { agent_.tick.TimerCount = -seconds; }
   // "/TRANSIENTx=": the transient settings the plain agent passes on.
   void ApplyAgentTransients(const std::string& list) { agent_.transients.Apply(list); }
   // The transient agent's start: test mode read from the registry.
@@ -98,7 +99,7 @@ class TStubWork {
   TUserInterface& UserInterface() { return ui_; }
   // The network of every download of the process: the main window stops a
   // running one through its abort flag.
-  TNetwork& Network() { return network_; }
+  TNetwork& Network() override { return network_; }
 
  private:
   // The agent's window as the update cycle sees it.
