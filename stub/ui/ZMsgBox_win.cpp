@@ -1,6 +1,8 @@
 // The message box window on Win32 (ANSI: the stub's texts are single-byte in
-// the system code page). One box exists at a time; its state lives in
-// `g_box` from the opening call to its return.
+// the system code page). Each box's state is a Box owned by the call that
+// shows it; the window finds it through its handle (set at WM_NCCREATE), so
+// a box opened while another is open (from a timer of the main window)
+// leaves the first one's state alone.
 #include <windows.h>
 #include <richedit.h>
 
@@ -66,64 +68,65 @@ struct Box {
   bool closeDisabled = false;
   LPCSTR icon = IDI_HAND;
 };
-Box g_box;
+// The box a window of the box class belongs to (null before WM_NCCREATE).
+Box* BoxOf(HWND wnd) { return reinterpret_cast<Box*>(GetWindowLongPtrA(wnd, GWLP_USERDATA)); }
 
-void ReleaseRemembered() {
-  if (g_box.remembered && IsWindow(g_box.remembered)) EnableWindow(g_box.remembered, TRUE);
+void ReleaseRemembered(Box& box) {
+  if (box.remembered && IsWindow(box.remembered)) EnableWindow(box.remembered, TRUE);
 }
 
-void CloseWith(int result) {
-  g_box.result = result;
+void CloseWith(Box& box, int result) {
+  box.result = result;
   // Re-enable the owner before the box goes, or the system hands activation
   // to some other program's window.
-  ReleaseRemembered();
-  DestroyWindow(g_box.wnd);
+  ReleaseRemembered(box);
+  DestroyWindow(box.wnd);
 }
 
-int FocusedButton() {
+int FocusedButton(const Box& box) {
   const HWND focus = GetFocus();
-  for (int i = 0; i < g_box.count; ++i)
-    if (g_box.buttons[i] == focus) return i;
+  for (int i = 0; i < box.count; ++i)
+    if (box.buttons[i] == focus) return i;
   return -1;
 }
 
-void FocusButton(int index) {
-  for (int i = 0; i < g_box.count; ++i)
-    SendMessageA(g_box.buttons[i], BM_SETSTYLE, i == index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+void FocusButton(Box& box, int index) {
+  for (int i = 0; i < box.count; ++i)
+    SendMessageA(box.buttons[i], BM_SETSTYLE, i == index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
                  TRUE);
-  SetFocus(g_box.buttons[index]);
+  SetFocus(box.buttons[index]);
 }
 
-void ChooseButton(int index) {
-  CloseWith(static_cast<int>(GetWindowLongPtrA(g_box.buttons[index], GWLP_USERDATA)));
+void ChooseButton(Box& box, int index) {
+  CloseWith(box, static_cast<int>(GetWindowLongPtrA(box.buttons[index], GWLP_USERDATA)));
 }
 
 // Keyboard rules of the box, applied to every message its loop reads.
 // True when the message was used up.
-bool HandleBoxKey(const MSG& m) {
-  if (g_box.count == 0) return false;
+bool HandleBoxKey(Box& box, const MSG& m) {
+  if (box.count == 0) return false;
   if (m.message == WM_SYSCHAR) {
     const char ch = static_cast<char>(m.wParam);
-    const int i = AltCharButton(g_box.captions, ch, UpperChar(ch));
+    const int i = AltCharButton(box.captions, ch, UpperChar(ch));
     if (i < 0) return false;
-    ChooseButton(i);
+    ChooseButton(box, i);
     return true;
   }
   if (m.message != WM_KEYDOWN) return false;
-  const int focused = FocusedButton();
+  const int focused = FocusedButton(box);
   switch (m.wParam) {
     case VK_LEFT:
     case VK_UP:
-      FocusButton(focused < 0 ? g_box.count - 1 : NextFocus(focused, -1, g_box.count));
+      FocusButton(box, focused < 0 ? box.count - 1 : NextFocus(focused, -1, box.count));
       return true;
     case VK_TAB:
     case VK_RIGHT:
     case VK_DOWN:
-      FocusButton(focused < 0 ? 0 : NextFocus(focused, 1, g_box.count));
+      FocusButton(box, focused < 0 ? 0 : NextFocus(focused, 1, box.count));
       return true;
     case VK_RETURN:
       if (focused < 0) return false;
-      ChooseButton(focused);
+      ChooseButton(box, focused);
       return true;
     case VK_ESCAPE:
       return true;
@@ -131,15 +134,15 @@ bool HandleBoxKey(const MSG& m) {
       break;
   }
   if (m.wParam >= 'A' && m.wParam <= 'Z') {
-    const int i = LetterButton(g_box.captions, static_cast<char>(m.wParam));
+    const int i = LetterButton(box.captions, static_cast<char>(m.wParam));
     if (i < 0) return false;
-    ChooseButton(i);
+    ChooseButton(box, i);
     return true;
   }
   return false;
 }
 
-void PaintBox(HWND wnd) {
+void PaintBox(HWND wnd, const Box& box) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
   RECT rc;
@@ -157,41 +160,51 @@ void PaintBox(HWND wnd) {
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   r = {0, h - 35, w, h};
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  DrawIcon(dc, 11, 20, LoadIconA(nullptr, g_box.icon));
+  DrawIcon(dc, 11, 20, LoadIconA(nullptr, box.icon));
   EndPaint(wnd, &ps);
 }
 
 LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (g_autoPlayMsg != 0 && msg == g_autoPlayMsg) return 1;
+  if (msg == WM_NCCREATE) {
+    Box* box = static_cast<Box*>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams);
+    box->wnd = wnd;
+    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
+  }
+  Box* const found = BoxOf(wnd);
+  if (!found) return DefWindowProcA(wnd, msg, wp, lp);
+  Box& box = *found;
   switch (msg) {
     case WM_PAINT:
-      PaintBox(wnd);
+      PaintBox(wnd, box);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_NOTIFY: {
       const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lp);
-      if (hdr && hdr->hwndFrom == g_box.text && hdr->code == EN_REQUESTRESIZE) {
+      if (hdr && hdr->hwndFrom == box.text && hdr->code == EN_REQUESTRESIZE) {
         const REQRESIZE* req = reinterpret_cast<const REQRESIZE*>(lp);
-        g_box.reqWidth = req->rc.right - req->rc.left;
-        g_box.reqHeight = req->rc.bottom - req->rc.top;
+        box.reqWidth = req->rc.right - req->rc.left;
+        box.reqHeight = req->rc.bottom - req->rc.top;
       }
       return 0;
     }
     case WM_COMMAND:
       if (HIWORD(wp) == BN_CLICKED && lp) {
-        for (int i = 0; i < g_box.count; ++i)
-          if (g_box.buttons[i] == reinterpret_cast<HWND>(lp)) ChooseButton(i);
+        for (int i = 0; i < box.count; ++i)
+          if (box.buttons[i] == reinterpret_cast<HWND>(lp)) ChooseButton(box, i);
       }
       return 0;
     case WM_SYSCOMMAND:
-      if ((wp & 0xFFF0) == SC_CLOSE && g_box.closeDisabled) return 0;
+      if ((wp & 0xFFF0) == SC_CLOSE && box.closeDisabled) return 0;
       break;
     case WM_CLOSE:
-      if (!g_box.closeDisabled) CloseWith(0);
+      if (!box.closeDisabled) CloseWith(box, 0);
       return 0;
     case WM_DESTROY:
-      ReleaseRemembered();
+      ReleaseRemembered(box);
+      // Nothing reaches the box's state after this: it ends with its call.
+      SetWindowLongPtrA(wnd, GWLP_USERDATA, 0);
       return 0;
     default:
       break;
@@ -200,11 +213,11 @@ LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Creates the text control showing `marked`, sized as the text needs.
-void CreateTextControl(const MarkedText& marked, bool rtl) {
+void CreateTextControl(Box& box, const MarkedText& marked, bool rtl) {
   TextExtent ext;
   {
-    TWindowDC dc(g_box.wnd);
-    TSelection font(dc.Get(), g_box.font.Get());
+    TWindowDC dc(box.wnd);
+    TSelection font(dc.Get(), box.font.Get());
     TEXTMETRICA tm;
     GetTextMetricsA(dc.Get(), &tm);
     const int lineHeight = MessageLineHeight(tm.tmHeight, tm.tmExternalLeading, g_font.face);
@@ -223,10 +236,10 @@ void CreateTextControl(const MarkedText& marked, bool rtl) {
     exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
   }
   HWND text = CreateWindowExA(exStyle, "RICHEDIT", "", style, 0, 0, ext.width + 10, ext.height,
-                              g_box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
-  g_box.text = text;
+                              box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+  box.text = text;
   if (!text) return;
-  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(g_box.font.Get()), FALSE);
+  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
   SendMessageA(text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
   SendMessageA(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
   SendMessageA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marked.plain.c_str()));
@@ -257,13 +270,13 @@ void CreateTextControl(const MarkedText& marked, bool rtl) {
   SendMessageA(text, EM_REQUESTRESIZE, 0, 0);
 
   if (!marked.bold.empty()) {
-    const int width = WidenForBold(ext.width, ext.height, [text](int w) {
+    const int width = WidenForBold(ext.width, ext.height, [text, &box](int w) {
       RECT rc;
       GetWindowRect(text, &rc);
       SetWindowPos(text, nullptr, 0, 0, w, rc.bottom - rc.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       SendMessageA(text, EM_REQUESTRESIZE, 0, 0);
-      return TextExtent{g_box.reqWidth, g_box.reqHeight};
+      return TextExtent{box.reqWidth, box.reqHeight};
     });
     RECT rc;
     GetWindowRect(text, &rc);
@@ -291,18 +304,17 @@ BoxTexts PrepareTexts(BoxKind kind, std::intptr_t owner, const std::string& text
 }
 
 // Starts the box's state: the owner disabled, the font and the class made.
-void BeginBox(BoxKind kind, std::intptr_t owner) {
+void BeginBox(Box& box, BoxKind kind, std::intptr_t owner) {
   static const LPCSTR kIcons[] = {IDI_HAND, IDI_EXCLAMATION, IDI_QUESTION, IDI_QUESTION};
-  g_box = Box();
-  g_box.icon = kIcons[static_cast<int>(kind)];
-  g_box.closeDisabled = owner == 2;
-  g_box.remembered = GetActiveWindow();
-  if (g_box.remembered) EnableWindow(g_box.remembered, FALSE);
+  box.icon = kIcons[static_cast<int>(kind)];
+  box.closeDisabled = owner == 2;
+  box.remembered = GetActiveWindow();
+  if (box.remembered) EnableWindow(box.remembered, FALSE);
   LoadRichEdit();
-  g_box.font.Reset(CreateFontA(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                               FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
-                               g_font.face.c_str()));
+  box.font.Reset(CreateFontA(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                             FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
+                             g_font.face.c_str()));
   WNDCLASSA wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = BoxProc;
@@ -313,24 +325,25 @@ void BeginBox(BoxKind kind, std::intptr_t owner) {
   RegisterClassA(&wc);
 }
 
-bool CreateBoxWindow(std::intptr_t owner, const BoxTexts& t) {
+bool CreateBoxWindow(Box& box, std::intptr_t owner, const BoxTexts& t) {
   HWND ownerWnd = owner < 3 ? GetActiveWindow() : reinterpret_cast<HWND>(owner);
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
   if (t.rtl) exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
-  g_box.wnd = CreateWindowExA(exStyle, kBoxClass, t.caption.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, 0, 0, 360, 200,
-                              ownerWnd, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (!g_box.wnd) return false;
-  if (g_box.closeDisabled)
-    EnableMenuItem(GetSystemMenu(g_box.wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  // The window takes its handle into `box` at WM_NCCREATE.
+  if (!CreateWindowExA(exStyle, kBoxClass, t.caption.c_str(),
+                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, 0, 0, 360, 200, ownerWnd,
+                       nullptr, GetModuleHandleA(nullptr), &box))
+    return false;
+  if (box.closeDisabled)
+    EnableMenuItem(GetSystemMenu(box.wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   return true;
 }
 
 // Sizes the window around the text control and centres it; returns its
 // client rectangle.
-RECT PlaceBox(const std::string& originalText) {
+RECT PlaceBox(Box& box, const std::string& originalText) {
   RECT tr = {0, 0, 0, 0};
-  if (g_box.text) GetWindowRect(g_box.text, &tr);
+  if (box.text) GetWindowRect(box.text, &tr);
   const int w = tr.right - tr.left, h = tr.bottom - tr.top;
   const BoxLayout layout =
       LayoutMessageWindow(w, h, GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME),
@@ -343,76 +356,77 @@ RECT PlaceBox(const std::string& originalText) {
     left += 150;
     top += 150;
   }
-  SetWindowPos(g_box.wnd, nullptr, left, top, layout.windowWidth, layout.windowHeight,
+  SetWindowPos(box.wnd, nullptr, left, top, layout.windowWidth, layout.windowHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client;
-  GetClientRect(g_box.wnd, &client);
-  if (g_box.text) {
+  GetClientRect(box.wnd, &client);
+  if (box.text) {
     const BoxRect t = PlaceMessageText(client.right, client.bottom, w, h);
-    SetWindowPos(g_box.text, nullptr, t.left, t.top, t.width, t.height,
+    SetWindowPos(box.text, nullptr, t.left, t.top, t.width, t.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return client;
 }
 
-void CreateButtons(BoxKind kind, const std::string& buttonList, const RECT& client) {
+void CreateButtons(Box& box, BoxKind kind, const std::string& buttonList, const RECT& client) {
   const std::vector<BoxButton> buttons = ButtonsOf(kind);
-  g_box.count = static_cast<int>(buttons.size());
-  for (int i = 0; i < g_box.count; ++i) {
+  box.count = static_cast<int>(buttons.size());
+  for (int i = 0; i < box.count; ++i) {
     const std::string cap = ListItem(buttonList, buttons[i].captionItem);
-    g_box.captions.push_back(cap);
-    const BoxRect b = PlaceMessageButton(client.right, client.bottom, i, g_box.count);
+    box.captions.push_back(cap);
+    const BoxRect b = PlaceMessageButton(client.right, client.bottom, i, box.count);
     HWND btn = CreateWindowExA(
         0, "BUTTON", cap.c_str(),
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.left,
-        b.top, b.width, b.height, g_box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(btn, WM_SETFONT, reinterpret_cast<WPARAM>(g_box.font.Get()), FALSE);
+        b.top, b.width, b.height, box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(btn, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
     SetWindowLongPtrA(btn, GWLP_USERDATA, buttons[i].result);
-    g_box.buttons[i] = btn;
+    box.buttons[i] = btn;
   }
 }
 
-bool FilterBoxKey(void*, const MSG& m) { return HandleBoxKey(m); }
+bool FilterBoxKey(void* box, const MSG& m) { return HandleBoxKey(*static_cast<Box*>(box), m); }
 
 // Shows the box and runs its own loop: every message of the thread passes
 // the keyboard rules first; the stub's other windows keep running
 // meanwhile. A quit request closes the box (result 0) and is left for the
 // program's own loop.
-void RunBoxLoop() {
-  ShowWindow(g_box.wnd, SW_SHOW);
-  UpdateWindow(g_box.wnd);
-  if (g_box.buttons[0]) SetFocus(g_box.buttons[0]);
-  if (!ModalLoop(g_box.wnd, FilterBoxKey, nullptr)) CloseWith(0);
+void RunBoxLoop(Box& box) {
+  ShowWindow(box.wnd, SW_SHOW);
+  UpdateWindow(box.wnd);
+  if (box.buttons[0]) SetFocus(box.buttons[0]);
+  if (!ModalLoop(box.wnd, FilterBoxKey, &box)) CloseWith(box, 0);
 }
 
 // Gives the owner back its input and focus and removes the class; the
 // font goes with the box's state.
-void EndBox() {
-  if (g_box.remembered && IsWindow(g_box.remembered)) {
-    EnableWindow(g_box.remembered, TRUE);
-    SetActiveWindow(g_box.remembered);
-    SetFocus(g_box.remembered);
+void EndBox(Box& box) {
+  if (box.remembered && IsWindow(box.remembered)) {
+    EnableWindow(box.remembered, TRUE);
+    SetActiveWindow(box.remembered);
+    SetFocus(box.remembered);
   }
-  g_box.font.Close();
+  box.font.Close();
   UnregisterClassA(kBoxClass, GetModuleHandleA(nullptr));
 }
 
 int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
            const std::string& captionIn, int charset, const std::string& buttonsIn) {
   const BoxTexts t = PrepareTexts(kind, owner, textIn, captionIn, charset, buttonsIn);
-  BeginBox(kind, owner);
-  if (!CreateBoxWindow(owner, t)) {
-    ReleaseRemembered();
-    g_box.font.Close();
+  Box box;
+  BeginBox(box, kind, owner);
+  if (!CreateBoxWindow(box, owner, t)) {
+    ReleaseRemembered(box);
+    box.font.Close();
     UnregisterClassA(kBoxClass, GetModuleHandleA(nullptr));
     return 0;
   }
-  CreateTextControl(ApplyMarkup(t.text), t.rtl);
-  const RECT client = PlaceBox(textIn);
-  CreateButtons(kind, t.buttons, client);
-  RunBoxLoop();
-  EndBox();
-  const int result = g_box.result;
+  CreateTextControl(box, ApplyMarkup(t.text), t.rtl);
+  const RECT client = PlaceBox(box, textIn);
+  CreateButtons(box, kind, t.buttons, client);
+  RunBoxLoop(box);
+  EndBox(box);
+  const int result = box.result;
   WaitPumping(100);
   return result;
 }
