@@ -96,8 +96,8 @@ bool DownloadUpdate(TAgentRuntime& agent, AgentSettings& s, const TUpdateBoxes& 
 int ShutDownRunningProgram(const AgentSettings& s, const TUpdateBoxes& b, TCycleRoles& roles,
                            std::string& path) {
   Stage(7);
-  SetInstallFolders(s.TargetDir(), s.SharedDir(), s.AuxiliaryDir());
-  path = ExpandDirMacrosWith(s.RunningProcess(), "\\", roles.dirs);
+  const TInstallFolders folders{s.TargetDir(), s.SharedDir(), s.AuxiliaryDir()};
+  path = ExpandDirMacrosWith(s.RunningProcess(), "\\", folders, roles.dirs);
   TProcesses& processes = roles.processes;
   const bool wasRunning = processes.IsProgramRunning(path);
   const std::string method = s.ShutDownMethod();

@@ -16,7 +16,6 @@ const char kFontsKey[] =
     "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kCurrentVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-std::string g_appFolder, g_commonFolder, g_auxFolder;
 std::string g_originExe, g_originDir;
 
 // A folder value without its trailing backslash; empty stays empty.
@@ -262,17 +261,7 @@ bool DateMacroText(char code, const SDateTime& now, DirValueProvider& v, std::st
 
 // ------------------------------------------------------------ expansion
 
-void SetInstallFolders(const std::string& application, const std::string& common,
-                       const std::string& auxiliary) {
-  g_appFolder = application;
-  g_commonFolder = common;
-  g_auxFolder = auxiliary;
-}
-
 void ResetDirMacroState() {
-  g_appFolder.clear();
-  g_commonFolder.clear();
-  g_auxFolder.clear();
   g_originExe.clear();
   g_originDir.clear();
 }
@@ -359,7 +348,8 @@ std::string ExpandUserMacros(std::string t, DirValueProvider& v) {
   return t;
 }
 
-std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValueProvider& v) {
+std::string ExpandFolderMacros(std::string t, const std::string& sep,
+                               const TInstallFolders& folders, DirValueProvider& v) {
   const std::string snapshot = t;
   MacroText m(t);
   auto sepRule = [&](const char* macro, const std::string& value) {
@@ -374,8 +364,8 @@ std::string ExpandFolderMacros(std::string t, const std::string& sep, DirValuePr
   auto plain = [&](const char* macro, const std::string& value) {
     if (m.Has(macro)) m.Set(ReplaceAllCI(t, macro, value));
   };
-  const std::string app = Bare(g_appFolder), common = Bare(g_commonFolder),
-                    aux = Bare(g_auxFolder);
+  const std::string app = Bare(folders.application), common = Bare(folders.common),
+                    aux = Bare(folders.auxiliary);
   const std::string win = Bare(v.WindowsDir()), sys = Bare(v.SystemDir());
   const std::string origin = OriginDir(v);
   const std::string own = DirPart(v.ExePath());
@@ -493,12 +483,12 @@ std::string ResolveRelative(const std::string& text, DirValueProvider& v) {
 }  // namespace
 
 std::string ExpandDirMacrosWith(const std::string& text, const std::string& separator,
-                                DirValueProvider& v) {
+                                const TInstallFolders& folders, DirValueProvider& v) {
   std::string t = text;
   if (t.find('<') != std::string::npos) {
     t = ExpandDate(t, v);
     t = ExpandUserMacros(t, v);
-    t = ExpandFolderMacros(t, separator, v);
+    t = ExpandFolderMacros(t, separator, folders, v);
   }
   return ResolveRelative(t, v);
 }

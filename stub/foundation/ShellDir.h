@@ -12,9 +12,9 @@
 // fails visibly: a value that cannot be obtained is empty text or falls back
 // to the next candidate.
 //
-// Process-wide state: the three installation folders (SetInstallFolders) and
-// the origin executable, computed once and kept once non-empty.
-// ResetDirMacroState forgets both (tests).
+// The three installation folders come with each expansion (TInstallFolders).
+// Process-wide state: the origin executable, computed once and kept once
+// non-empty; ResetDirMacroState forgets it (tests).
 #pragma once
 
 #include <cstdint>
@@ -119,10 +119,13 @@ std::string OriginDir(DirValueProvider& values);
 // other code.
 bool DateMacroText(char code, const SDateTime& now, DirValueProvider& values, std::string& out);
 
-// Stores the three installation folders unchanged (until the end of the
-// process or the next call).
-void SetInstallFolders(const std::string& application, const std::string& common,
-                       const std::string& auxiliary);
+// The installation folders the agent's settings name: what "<InstallDir>",
+// "<InstallCommonDir>" and "<InstallAuxDir>" (and their older spellings)
+// stand for. Empty ones expand to nothing.
+struct TInstallFolders {
+  std::string application, common, auxiliary;
+};
+
 void ResetDirMacroState();
 
 // Replaces every occurrence of `macro` (ignoring case) by `value` plus
@@ -133,9 +136,10 @@ void ResetDirMacroState();
 std::string ReplaceDirMacro(const std::string& text, const std::string& macro,
                             const std::string& value, const std::string& separator);
 
-// The expansion with the given values and the current local time (NowLocal).
+// The expansion with the given folders and values and the current local
+// time (NowLocal).
 std::string ExpandDirMacrosWith(const std::string& text, const std::string& separator,
-                                DirValueProvider& values);
+                                const TInstallFolders& folders, DirValueProvider& values);
 
 #ifdef _WIN32
 // The values of this machine and user, asked afresh on every call. Shell
@@ -143,6 +147,7 @@ std::string ExpandDirMacrosWith(const std::string& text, const std::string& sepa
 // and "shell32.dll" (SHGetSpecialFolderPathA), both loaded from the system
 // directory at the time of the call.
 DirValueProvider& SystemDirProvider();
-std::string ExpandDirMacros(const std::string& text, const std::string& separator);
+std::string ExpandDirMacros(const std::string& text, const std::string& separator,
+                            const TInstallFolders& folders);
 std::string ShellFolder(TShellFolder which, bool trailingBackslash);
 #endif

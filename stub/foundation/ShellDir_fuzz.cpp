@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_now.Second = int(seed % 60);
   SetNowSource(FuzzNow);
   ResetDirMacroState();
-  SetInstallFolders("C:\\Prog", "C:\\Common\\", m.folder);
+  const TInstallFolders folders{"C:\\Prog", "C:\\Common\\", m.folder};
   SetRunTimeDir(2, m.folder);
 
   const std::string separator = f[1].substr(0, 2);
-  const std::string out = ExpandDirMacrosWith(f[0], separator, m);
+  const std::string out = ExpandDirMacrosWith(f[0], separator, folders, m);
   if (f[0].find('<') == std::string::npos && f[0].find("\\..") == std::string::npos &&
       f[0].find("..\\") == std::string::npos)
     fuzz::Check(out == f[0], "a path without macros or relative parts stays as it is");

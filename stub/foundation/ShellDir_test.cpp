@@ -81,11 +81,11 @@ const char kCurrentVersion[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows
 
 struct DirMacros : ::testing::Test {
   FakeMachine m;
+  TInstallFolders folders{"C:\\Prog", "C:\\Common\\", "D:\\Aux"};
   void SetUp() override {
     ResetDirMacroState();
     ResetRunTimeValues();
     SetNowSource(FixedNow);
-    SetInstallFolders("C:\\Prog", "C:\\Common\\", "D:\\Aux");
     m.dirs = {"C:\\WINDOWS", "C:\\WINDOWS\\system", "C:\\Users\\me\\Documents", "C:\\Users\\me",
               "C:\\Users", "C:\\Users\\me\\AppData\\Roaming", "C:\\ProgramData\\Shared"};
     m.shell = {{kCsidlPersonal, "C:\\Users\\me\\Documents"},
@@ -98,7 +98,7 @@ struct DirMacros : ::testing::Test {
     ResetDirMacroState();
     ResetRunTimeValues();
   }
-  string Expand(const string& text) { return ExpandDirMacrosWith(text, "\\", m); }
+  string Expand(const string& text) { return ExpandDirMacrosWith(text, "\\", folders, m); }
 };
 
 TEST_F(DirMacros, FolderMacrosJoinWithOneBackslash) {

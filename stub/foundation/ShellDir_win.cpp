@@ -76,8 +76,9 @@ DirValueProvider& SystemDirProvider() {
   return provider;
 }
 
-std::string ExpandDirMacros(const std::string& text, const std::string& separator) {
-  return ExpandDirMacrosWith(text, separator, SystemDirProvider());
+std::string ExpandDirMacros(const std::string& text, const std::string& separator,
+                            const TInstallFolders& folders) {
+  return ExpandDirMacrosWith(text, separator, folders, SystemDirProvider());
 }
 
 std::string ShellFolder(TShellFolder which, bool trailingBackslash) {

@@ -87,7 +87,7 @@ TEST_F(ShellDirWin, EveryShellFolderIsAnswered) {
 }
 
 TEST_F(ShellDirWin, ExpandsWithThisMachinesValues) {
-  SetInstallFolders("C:\\Prog", "", "");
+  const TInstallFolders folders{"C:\\Prog", "", ""};
   const string win = WindowsDir(false), sys = SystemDir(false);
   const string programFiles =
       RegReadValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
@@ -110,14 +110,16 @@ TEST_F(ShellDirWin, ExpandsWithThisMachinesValues) {
       {"C:\\Prog\\.\\x\\..\\App.exe", "C:\\Prog\\App.exe"},
       {"C:\\Prog\\.\\App.exe", "C:\\Prog\\.\\App.exe"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.expected, ExpandDirMacros(c.text, "\\")) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, ExpandDirMacros(c.text, "\\", folders)) << c.text;
 }
 
 TEST_F(ShellDirWin, DateUsesTheLocaleSeparatorAndMonthName) {
   SetNowSource(FixedNow);
   const string ds(1, LocaleDateSeparator()), ts(1, LocaleTimeSeparator());
-  EXPECT_EQ("05" + ds + "June" + ds + "2009", ExpandDirMacros("<Date=#>", "\\"));
-  EXPECT_EQ("2009-06-05 14" + ts + "03" + ts + "09", ExpandDirMacros("<Date=7>", "\\"));
+  EXPECT_EQ("05" + ds + "June" + ds + "2009", ExpandDirMacros("<Date=#>", "\\", TInstallFolders()));
+  EXPECT_EQ("2009-06-05 14" + ts + "03" + ts + "09",
+            ExpandDirMacros("<Date=7>", "\\", TInstallFolders()));
 }
 
 }  // namespace
