@@ -107,6 +107,12 @@ struct TSetupRun {
   const TGFileInfo* ownPackage = nullptr;
   std::string ownExePath;
   bool updateAgent = false;
+  // From the command line, read once at the start: the stub's arguments
+  // (passed on to the engine), a hidden run ("/hide" or the package's hidden
+  // setup) and the first part of a disk set ("/SpanDiskFName1=").
+  std::string arguments;
+  bool hidden = false;
+  std::string spanDiskFile;
   // The setup engine's exit code after RunSetup (0 when it cannot be read);
   // it becomes the stub's.
   int exitCode = 0;

@@ -332,7 +332,7 @@ void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::s
   if (!own) return;
   std::string error;
   bool downloaded = false;
-  const bool hidden = HasSwitch("/hide") || own->HiddenSetup();
+  const bool hidden = run.hidden;
   // The name comes from the package and becomes a path in two folders: only
   // a plain file name is used.
   if (!IsSafeRecordName(fileName) || fileName.find_first_of("\\/") != std::string::npos) {
@@ -365,7 +365,7 @@ void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::s
     if (!placed) error = fileName + " --- Error writing file";
   }
   if (!fetched.empty()) RemovePrivateFile(run.files, fetched);
-  if (error.empty()) RunSetup(run, targetFolder, setupFile, "", !hidden, ArgumentsText());
+  if (error.empty()) RunSetup(run, targetFolder, setupFile, "", !hidden, run.arguments);
   if (placed) run.files.RemoveFile(setupFile);
   if (!error.empty() && error != "!") {
     run.exitCode = kExitWebSetupFailed;
@@ -450,11 +450,8 @@ void SetupTimerTick(TSetupRun& run, HWND window) {
       source = ownDir;
     WebInstallRun(run, tempDir, source, name);
   } else {
-    std::string package = run.ownExePath;
-    std::string spanFile = SwitchValue("/SpanDiskFName1=");
-    if (!spanFile.empty()) package = spanFile;
-    bool hidden = HasSwitch("/hide") || (own && own->HiddenSetup());
-    RunSetup(run, tempDir, package, agent, !hidden, ArgumentsText());
+    const std::string package = run.spanDiskFile.empty() ? run.ownExePath : run.spanDiskFile;
+    RunSetup(run, tempDir, package, agent, !run.hidden, run.arguments);
   }
   RemoveSetupFolder(tempDir);
   PostQuitMessage(0);

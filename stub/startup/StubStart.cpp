@@ -6,8 +6,6 @@
 #include "Text.h"
 #include "ZSub.h"
 
-const char kInitialClassName[] = "ZorvanStub";
-
 std::string WithoutLastExtension(const std::string& fileName) {
   std::string name = FileNamePart(fileName);
   size_t dot = name.rfind('.');

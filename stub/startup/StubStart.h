@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "AUCommands.h"  // the agent command "/TEST=" sends
+#include "StubOptions.h"
 #include "StubWin.h"     // the window messages the plain agent posts
 
-// The class name every main window has before the mode decides its own.
-extern const char kInitialClassName[];  // "ZorvanStub"
 // Longest window class name the system registers; longer full paths keep
 // their last characters (the file name end is what tells them apart).
 const size_t kMaxClassName = 255;

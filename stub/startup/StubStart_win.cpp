@@ -2,8 +2,6 @@
 // dispatch (DoRunStubWin) and the plain agent's forwarded requests.
 #include <windows.h>
 
-#include <memory>
-
 #include "Files.h"
 #include "GFileInfo.h"
 #include "Process.h"
@@ -19,19 +17,15 @@
 
 namespace {
 
-std::unique_ptr<TGFileInfo> g_own;
-std::string g_exePath, g_commandLine, g_arguments;
-std::string g_className = kInitialClassName;
-bool g_isAgent = false;
-
 bool TopWindowOfClass(const std::string& cls) { return FindWindowA(cls.c_str(), nullptr) != nullptr; }
 
 void HandleParamOK(TStubWork& work, bool xWasRunning) {
+  const TStubOptions& options = work.Options();
   LogLine("HandleParamOK() --- Start");
-  const std::string xPath = TransientAgentPath(g_exePath);
+  const std::string xPath = TransientAgentPath(options.exePath);
   std::string transient;
   for (const ParamPost& p :
-       PlanParamPosts(g_arguments, xPath, FileExists(xPath), xWasRunning, &transient)) {
+       PlanParamPosts(options.arguments, xPath, FileExists(xPath), xWasRunning, &transient)) {
     if (!p.log.empty()) LogLine(p.log);
     PostProcessMessage(xPath, true, p.message, (WPARAM)p.wParam, (LPARAM)p.lParam);
   }
@@ -48,55 +42,32 @@ void ApplyStartTransients(TStubWork& work, const std::string& args) {
 
 }  // namespace
 
-const TGFileInfo& OwnPackage() {
-  // Outside RunStub (tests hosting the window): a reader on the own file.
-  if (!g_own) g_own.reset(new TGFileInfo(OwnExePath()));
-  return *g_own;
-}
-
-const std::string& OwnExePath() {
-  if (g_exePath.empty()) g_exePath = ExePath(false);
-  return g_exePath;
-}
-
-const std::string& StubCommandLine() {
-  if (g_commandLine.empty()) g_commandLine = GetCommandLineA();
-  return g_commandLine;
-}
-
-const std::string& StubArguments() {
-  if (g_arguments.empty())
-    g_arguments = ArgumentsTextOf(StubCommandLine(), FileNamePart(OwnExePath()), OwnExePath());
-  return g_arguments;
-}
-
-bool ThisIs_AutoUpdateProg() { return g_isAgent; }
-const std::string& MainClassName() { return g_className; }
-
 void DoRunStubWin(TStubWork& work) {
   LogLine("DoRunStubWin() --- Start");
-  const TGFileInfo& own = OwnPackage();
+  const TGFileInfo& own = work.Own();
+  const TStubOptions& options = work.Options();
+  const std::string& exe = options.exePath;
+  const bool isAgent = own.IsUpdateAgent();
   const std::string agent = own.AgentFileName();
-  g_className = MainWindowClassName(g_isAgent, g_exePath);
 
   const bool xRunning = TopWindowOfClass(TransientAgentClassName(agent));
-  const bool plain = ThisIs_Plain_AutoUpdate_Exe(g_isAgent, g_exePath, agent);
+  const bool plain = ThisIs_Plain_AutoUpdate_Exe(isAgent, exe, agent);
   LogLine("X_ExeIsRunning=" + BoolText(xRunning));
   LogLine("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(plain));
-  LogLine("ThisIs_X_AutoUpdate_Exe=" +
-          BoolText(ThisIs_X_AutoUpdate_Exe(g_isAgent, g_exePath, agent)));
+  LogLine("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe(isAgent, exe, agent)));
 
   // A second start of the same setup file or agent role does nothing more.
-  if (!TopWindowOfClass(g_className)) {
-    switch (ChooseStubMode(g_isAgent, own.SpanCd(), g_exePath, agent, g_arguments)) {
+  work.SetClassName(MainWindowClassName(isAgent, exe));
+  if (!TopWindowOfClass(work.ClassName())) {
+    switch (ChooseStubMode(isAgent, own.SpanCd(), exe, agent, options.arguments)) {
       case StubMode::PlainAgent:
-        CreateAndRun_X_Exe();
+        CreateAndRun_X_Exe(own, options);
         break;
       case StubMode::TransientAgent:
         // The transient settings the plain agent passes on (" /TRANSIENTx="):
         // a restart after an update carries the ones agent commands 20 to 25
         // set, which would otherwise be lost at every hand-over.
-        ApplyStartTransients(work, g_arguments);
+        ApplyStartTransients(work, options.arguments);
         LogLine("CheckTestMode");
         work.RefreshAgentTestMode();
         LogLine("WinMain");
@@ -106,12 +77,12 @@ void DoRunStubWin(TStubWork& work) {
         ScheduleSelfDelete(false);
         break;
       case StubMode::SpanStarter:
-        StartSpanLevel2(OwnExePath(), StubArguments());
+        StartSpanLevel2(exe, options.arguments);
         break;
       case StubMode::SetupRun:
         WinMain_Stub(&work, work.HiddenRun());
         // The level-2 copy deletes itself and its folder.
-        if (IsSpanLevel2(g_arguments)) ScheduleSelfDelete(true);
+        if (IsSpanLevel2(options.arguments)) ScheduleSelfDelete(true);
         break;
     }
   }
@@ -119,33 +90,32 @@ void DoRunStubWin(TStubWork& work) {
   LogLine("DoRunStubWin() --- End");
 }
 
-int RunStub() {
+int RunStub(const TStubOptions& options) {
   // The trace sink first: every later module writes trace lines.
   TraceInit();
-  const std::string& exe = OwnExePath();
-  const std::string& cmd = StubCommandLine();
-  StubArguments();
+  const std::string& exe = options.exePath;
+  const std::string& cmd = options.commandLine;
   TracePidLine(" ==== STUB START ====> " + cmd + "<");
 
-  g_own.reset(new TGFileInfo(exe));
-  g_isAgent = g_own->IsUpdateAgent();
-  SetLogEnabled(g_isAgent && g_own->AgentLog());
+  // The own package, read once; it lives until the run's work has ended.
+  const TGFileInfo own(exe);
+  const bool isAgent = own.IsUpdateAgent();
+  SetLogEnabled(isAgent && own.AgentLog());
   // The transient agent's lines are marked in the log they share.
-  if (ThisIs_X_AutoUpdate_Exe(g_isAgent, exe, g_own->AgentFileName())) SetLogMarker(" X ");
+  if (ThisIs_X_AutoUpdate_Exe(isAgent, exe, own.AgentFileName())) SetLogMarker(" X ");
   LogLine("");
   LogLine("");
   LogLine("=== START === " + exe);
   LogLine("CommandLine=" + cmd);
   LogLine("Agent Version=" + FileVersionText(exe));
-  TracePidLine(" ==== ThisIs_AutoUpdateProg=" + BoolText(g_isAgent));
+  TracePidLine(" ==== ThisIs_AutoUpdateProg=" + BoolText(isAgent));
 
   int exitCode = 0;
   {
-    TStubWork work(*g_own, exe, g_isAgent);
+    TStubWork work(own, options, isAgent);
     DoRunStubWin(work);
     exitCode = work.ExitCode();
   }
-  g_own.reset();
 
   TracePidLine(" ==== STUB END ====> " + cmd + "<");
   TraceTextLine("");

@@ -3,7 +3,6 @@
 // the copy and ends, so its own file is free while an update replaces it.
 #include <windows.h>
 
-
 #include "GFileInfo.h"
 #include "MessagePump.h"
 #include "Process.h"
@@ -29,26 +28,25 @@ bool HasWindowOfProcess(const std::string& cls, DWORD pid) {
 
 }  // namespace
 
-void CreateAndRun_X_Exe() {
+void CreateAndRun_X_Exe(const TGFileInfo& own, const TStubOptions& options) {
   LogLine("CreateAndRun_X_Exe() --- Start");
-  const std::string& args = StubArguments();
+  const std::string& args = options.arguments;
+  const std::string& exe = options.exePath;
   const std::string zz = SwitchValueIn(args, "/_ZZ=");
   TracePidLine(" CreateAndRun_X_Exe-1 " + zz);
-  const TGFileInfo& own = OwnPackage();
   const std::string agent = own.AgentFileName();
   // A running transient agent is left alone, unless the restart flow asks
   // for its replacement ("/_ZZ=99").
   const bool xRunning = FindWindowA(TransientAgentClassName(agent).c_str(), nullptr) != nullptr;
-  if (own.IsUpdateAgent() && !(xRunning && zz != "99") &&
-      SameTextTrim(FileNamePart(OwnExePath()), agent)) {
+  if (own.IsUpdateAgent() && !(xRunning && zz != "99") && SameTextTrim(FileNamePart(exe), agent)) {
     TracePidLine(" CreateAndRun_X_Exe-2");
     int64_t wait = SwitchIntIn(args, "/WAIT=", 0);
     LogLine("Wait " + IntText(static_cast<int>(wait)) + " SEC");
     if (wait > 0) WaitPumping((int)(wait * 1000));
-    const std::string x = TransientAgentPath(OwnExePath());
+    const std::string x = TransientAgentPath(exe);
     // When the copy fails (the file is in use or read-only) the old copy, if
     // any, is started.
-    CopyFileA(OwnExePath().c_str(), x.c_str(), FALSE);
+    CopyFileA(exe.c_str(), x.c_str(), FALSE);
     LogLine("Create X_ File ");
     const std::string xArgs =
         TransientArguments(SwitchValueIn(args, "/TRANSIENT="), SwitchValueIn(args, "/DELAY="));

@@ -1,6 +1,8 @@
 // Portable half of StubWin: layout, activity counter, progress range, close rule.
 #include "StubWin.h"
 
+const char kInitialClassName[] = "ZorvanStub";
+
 bool IsRightToLeftCharset(int charset) { return charset == 177 || charset == 178; }
 
 StubWinLayout ChildLayout(int charset) {

@@ -31,6 +31,9 @@ bool IsRightToLeftCharset(int charset);
 // Client positions of the three children for the language's charset.
 StubWinLayout ChildLayout(int charset);
 
+// The class name every main window has before the mode decides its own.
+extern const char kInitialClassName[];  // "ZorvanStub"
+
 // Outer size of the main window and its style (caption, system menu, clip
 // children).
 const int kStubWinWidth = 492;
@@ -66,6 +69,7 @@ int64_t StopCountdownOf(uint64_t wParam);
 #ifdef _WIN32
 #include <windows.h>
 
+class TGFileInfo;
 class TNetwork;
 
 // What the main window hands on: its timer, the agent's window messages and
@@ -82,6 +86,9 @@ class TWindowWork {
   virtual void DelayAgentStart(int64_t seconds) = 0;
   // The network whose abort flag closing the window sets.
   virtual TNetwork& Network() = 0;
+  // The package whose texts the window shows, and the window's class name.
+  virtual const TGFileInfo& Own() const = 0;
+  virtual const std::string& ClassName() const = 0;
 
  protected:
   ~TWindowWork() = default;

@@ -6,12 +6,12 @@
 #include <windows.h>
 
 #include "AUCommands.h"
+#include "ByteSource.h"
 #include "GFileInfo.h"
 #include "InetHTTP.h"
 #include "LangKeys.h"
 #include "ScopedWin.h"
 #include "StubAU.h"
-#include "StubRun.h"
 #include "StubSetup.h"
 #include "Library_win.h"
 #include "PathsAndArgs.h"
@@ -41,6 +41,9 @@ struct StubWinState {
   int64_t progressTotal = 0;
   int progressStep = 1;
   int64_t progressPos = 0;
+  // The charset of the language entry chosen for the process: the sides
+  // of the label and the activity bar.
+  int charset = 0;
 };
 StubWinState g;
 
@@ -94,7 +97,7 @@ void MakeDisplayParts(HWND wnd) {
       reinterpret_cast<void*>(LoadProc("comctl32.dll", "InitCommonControlsEx")));
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
   if (init) init(&icc);
-  StubWinLayout l = ChildLayout(OwnPackage().Charset());
+  StubWinLayout l = ChildLayout(g.charset);
   g.progress = MakeChild(wnd, PROGRESS_CLASSA, WS_VISIBLE, l.progress);
   g.activity = MakeChild(wnd, PROGRESS_CLASSA, g.activityShown ? WS_VISIBLE : 0, l.activity);
   ApplyProgress();
@@ -103,9 +106,8 @@ void MakeDisplayParts(HWND wnd) {
 
 void OnCreate(HWND wnd) {
   g.main = wnd;
-  // The charset of the language entry chosen for this process. The label
-  // is a system class: it costs no library.
-  g.label = MakeChild(wnd, "Static", WS_VISIBLE, ChildLayout(OwnPackage().Charset()).label);
+  // The label is a system class: it costs no library.
+  g.label = MakeChild(wnd, "Static", WS_VISIBLE, ChildLayout(g.charset).label);
   SetLabelFont(MakeFont("Tahoma", DEFAULT_CHARSET, -11));
   if (!g.partsOnShow) MakeDisplayParts(wnd);
   SetTimer(wnd, kTimerId, 1000, nullptr);
@@ -247,12 +249,13 @@ void WinMain_Stub(TWindowWork* work, bool hiddenRun) {
   g.progress = g.activity = nullptr;
   g.work = work;
   g.partsOnShow = hiddenRun;
-  const std::string args = StubArguments();
-  int64_t sleep = SwitchIntIn(args, "/SleepX=", -1);
-  if (sleep >= 0 && work) work->DelayAgentStart(sleep);
 
   HINSTANCE inst = GetModuleHandleA(nullptr);
-  const std::string cls = MainClassName();
+  // A window hosted without work has the first class name and the texts of
+  // no package.
+  const TGFileInfo none{TMemorySource(std::string())};
+  const TGFileInfo& own = work ? work->Own() : none;
+  const std::string cls = work ? work->ClassName() : std::string(kInitialClassName);
   WNDCLASSA wc = {};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = StubWinProc;
@@ -265,8 +268,8 @@ void WinMain_Stub(TWindowWork* work, bool hiddenRun) {
   int left = 0, top = 0;
   CenterInWorkArea(kStubWinWidth, kStubWinHeight, left, top);
   // The first text lookup of the process: it fixes the language entry.
-  const TGFileInfo& own = OwnPackage();
   std::string caption = own.LangText(lang::kCaption.name, lang::kCaption.fallback);
+  g.charset = own.Charset();
   HWND wnd = CreateWindowExA(0, cls.c_str(), caption.c_str(), kStubWinStyle, left, top,
                              kStubWinWidth, kStubWinHeight, nullptr, nullptr, inst, nullptr);
   SetMessageFont(own.FontName(), own.FontSize(), own.Charset());

@@ -5,11 +5,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "GFileInfo.h"
 #include "InetHTTP.h"
-#include "StubRun.h"
 #include "StubStart.h"
 #include "StubWin.h"
 #include "StubWork.h"
+#include "SystemInfo_win.h"
 #include "ZMsgBox.h"
 
 namespace {
@@ -20,6 +21,11 @@ HWND g_main = nullptr;
 // only count (the window's own tick is stopped anyway), and whose network's
 // abort flag the window's close sets.
 TStubWork* g_work = nullptr;
+
+// The test program's own package (none) and command line.
+const std::string g_exe = ExePath(false);
+const TGFileInfo g_own(g_exe);
+const TStubOptions g_options = StubOptionsOf(GetCommandLineA(), g_exe);
 
 std::string ClassOf(HWND w) {
   char buf[64] = "";
@@ -153,7 +159,7 @@ TEST(StubWin, WindowProgressStatusAndClose) {
   ASSERT_NE(AutoPlayMessage(), 0u);
   ASSERT_NE(SetTimer(nullptr, 0, 200, CheckWindow), 0u);
   DWORD start = GetTickCount();
-  TStubWork work(OwnPackage(), OwnExePath(), true);
+  TStubWork work(g_own, g_options, true);
   g_work = &work;
   WinMain_Stub(&work, false);
   g_work = nullptr;
@@ -206,7 +212,7 @@ TEST(StubWin, HiddenRunMakesItsBarsWhenShown) {
   while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   ASSERT_NE(SetTimer(nullptr, 0, 200, CheckHiddenRunWindow), 0u);
-  TStubWork work(OwnPackage(), OwnExePath(), true);
+  TStubWork work(g_own, g_options, true);
   g_work = &work;
   WinMain_Stub(&work, true);
   g_work = nullptr;

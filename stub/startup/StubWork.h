@@ -31,6 +31,7 @@
 #include "ZProgBar.h"
 
 class TGFileInfo;
+struct TStubOptions;
 
 // The user interface of a running stub: its main window (StubWin.h), its
 // message boxes (ZMsgBox.h), the inform dialog and the message pump.
@@ -72,8 +73,16 @@ class TMainWindowUI : public TUserInterface {
 
 class TStubWork : public TWindowWork {
  public:
-  // `own` is the reader of the own package; it outlives this object.
-  TStubWork(const TGFileInfo& own, const std::string& ownExePath, bool isAgent);
+  // `own` is the reader of the own package, `options` the command line's;
+  // both outlive this object. `isAgent`: the own package's agent byte.
+  TStubWork(const TGFileInfo& own, const TStubOptions& options, bool isAgent);
+
+  const TGFileInfo& Own() const override { return own_; }
+  const TStubOptions& Options() const { return options_; }
+  // The main window class of this process: kInitialClassName until
+  // DoRunStubWin has set the mode's (MainWindowClassName).
+  const std::string& ClassName() const override { return className_; }
+  void SetClassName(const std::string& name) { className_ = name; }
 
   // The main window's 1000 ms timer: the setup run's single tick, or the
   // agent's tick.
@@ -116,8 +125,9 @@ class TStubWork : public TWindowWork {
   AgentSettings AgentSettingsIn(const std::string& folder);
 
   const TGFileInfo& own_;
-  const std::string ownExePath_;
+  const TStubOptions& options_;
   const bool isAgent_;
+  std::string className_;
   TMainWindowUI ui_;
   TInetNetwork network_;
   // The agent's run state, from the first tick to the last.

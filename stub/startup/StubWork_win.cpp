@@ -13,6 +13,7 @@
 #include "Signature.h"
 #include "StubAU.h"
 #include "StubInformDlg.h"
+#include "StubOptions.h"
 #include "StubWin.h"
 #include "SystemInfo_win.h"
 #include "ZMsgBox.h"
@@ -83,15 +84,22 @@ bool TMainWindowUI::WindowClosed() { return MainWindowClosed(); }
 
 // ---------------------------------------------------------------- TStubWork
 
-TStubWork::TStubWork(const TGFileInfo& own, const std::string& ownExePath, bool isAgent)
+TStubWork::TStubWork(const TGFileInfo& own, const TStubOptions& options, bool isAgent)
     : own_(own),
-      ownExePath_(ownExePath),
+      options_(options),
       isAgent_(isAgent),
+      className_(kInitialClassName),
       setupRun_(ui_, SystemFiles(), network_),
       updateRunner_(setupRun_) {
   setupRun_.ownPackage = &own_;
-  setupRun_.ownExePath = ownExePath_;
+  setupRun_.ownExePath = options.exePath;
   setupRun_.updateAgent = isAgent_;
+  setupRun_.arguments = options.arguments;
+  setupRun_.hidden = HiddenRun();
+  setupRun_.spanDiskFile = options.spanDiskFile;
+  // A transient agent started with a delay waits that many ticks longer
+  // before its first cycle.
+  if (options.sleepTicks >= 0) DelayAgentStart(options.sleepTicks);
 }
 
 void TStubWork::TimerTick(HWND window) {
@@ -101,9 +109,7 @@ void TStubWork::TimerTick(HWND window) {
     SetupTimerTick(setupRun_, window);
 }
 
-bool TStubWork::HiddenRun() const {
-  return !isAgent_ && (HasSwitch("/hide") || own_.HiddenSetup());
-}
+bool TStubWork::HiddenRun() const { return !isAgent_ && (options_.hide || own_.HiddenSetup()); }
 
 AgentSettings TStubWork::AgentSettingsIn(const std::string& folder) {
   return AgentSettings(folder, own_.InfoFileName(), own_.OriginalFileName(), SystemIniStore(),
