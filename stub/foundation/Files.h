@@ -20,6 +20,14 @@
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
+// A file held open by this process alone (TFileSystem::LockFile): while it
+// lives no other process can take the same lock. It goes with its owner, or
+// with the process, however that ends.
+class TFileLock {
+ public:
+  virtual ~TFileLock() = default;
+};
+
 // The files role: what extraction, the setup run and the agent's downloads
 // do to files and disks, passed in explicitly so that a test or a fuzzer
 // drives them over files in memory (MemoryFiles.h). The running stub's is
@@ -27,6 +35,7 @@ bool DirectoryExists(const std::string& path);
 class TFileSystem {
  public:
   virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
   // Size of an existing regular file; -1 when there is none.
   virtual int64_t FileSize(const std::string& path) = 0;
   // The file for reading, or null when it cannot be opened (TFileSource's
@@ -43,6 +52,20 @@ class TFileSystem {
   // Creates the folder with all missing parents; false with the system's
   // text in `error` when that fails.
   virtual bool MakeFolder(const std::string& folder, std::string& error) = 0;
+  // Makes a new folder only the current user may use (CreatePrivateFolder);
+  // false when anything of that name exists (it is never taken over) or the
+  // folder cannot be made so.
+  virtual bool MakePrivateFolder(const std::string& folder) = 0;
+  // Deletes the folder with everything in it (DeleteTree); true when it
+  // existed and is gone.
+  virtual bool RemoveTree(const std::string& folder, bool clearAttributes) = 0;
+  // Takes the lock `path`: a hidden file opened without sharing, deleted
+  // when the lock goes. Null when another process holds it (or a file of
+  // that name cannot be taken over).
+  virtual std::unique_ptr<TFileLock> LockFile(const std::string& path) = 0;
+  // Copies the file, keeping its date; the copy is writable even when the
+  // original is read-only (a file on a CD). False when it cannot be copied.
+  virtual bool CopyWritable(const std::string& from, const std::string& to) = 0;
   virtual void RemoveFile(const std::string& path) = 0;
   // Creates an empty file, failing when anything of that name exists: the
   // exclusive creation of a private temporary file.
@@ -56,6 +79,13 @@ class TFileSystem {
   virtual uint32_t FileDosDate(const std::string& path) = 0;
   // Bytes available on the disk of `path`; -1 when it cannot be queried.
   virtual double DiskFree(const std::string& path) = 0;
+  // Bytes per cluster of the drive of `path` (its first three characters as
+  // the root); 0 when unknown.
+  virtual uint32_t ClusterSize(const std::string& path) = 0;
+  // The drive of `root` ("C:\") is a fixed disk.
+  virtual bool FixedDrive(const std::string& root) = 0;
+  // The user's temporary folder, with a trailing backslash.
+  virtual std::string TempFolder() = 0;
   // The system's text for the last failed call.
   virtual std::string LastErrorText() = 0;
   // Ejects the medium of the CD drive of `path`; other drives are left alone.

@@ -396,9 +396,18 @@ bool CreatePrivateFolder(const std::string& folder) {
 
 namespace {
 
+class TSystemLock : public TFileLock {
+ public:
+  explicit TSystemLock(HANDLE file) : file_(file) {}
+
+ private:
+  TScopedHandle file_;
+};
+
 class TSystemFiles : public TFileSystem {
  public:
   bool FileExists(const std::string& path) override { return ::FileExists(path); }
+  bool DirectoryExists(const std::string& path) override { return ::DirectoryExists(path); }
   int64_t FileSize(const std::string& path) override { return RegularFileSize(path); }
   std::unique_ptr<TByteSource> OpenRead(const std::string& path) override {
     std::unique_ptr<TFileSource> file(new TFileSource);
@@ -415,6 +424,26 @@ class TSystemFiles : public TFileSystem {
   bool MakeFolder(const std::string& folder, std::string& error) override {
     return CreateFolderTree(folder, error);
   }
+  bool MakePrivateFolder(const std::string& folder) override {
+    return CreatePrivateFolder(folder);
+  }
+  bool RemoveTree(const std::string& folder, bool clearAttributes) override {
+    return DeleteTree(folder, clearAttributes);
+  }
+  std::unique_ptr<TFileLock> LockFile(const std::string& path) override {
+    if (path.empty() || HasNul(path)) return nullptr;
+    // The system deletes the file when the handle closes, also when the
+    // process ends without closing it.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::unique_ptr<TFileLock>(new TSystemLock(h));
+  }
+  bool CopyWritable(const std::string& from, const std::string& to) override {
+    if (HasNul(from) || HasNul(to) || !CopyFileA(from.c_str(), to.c_str(), FALSE)) return false;
+    SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return true;
+  }
   void RemoveFile(const std::string& path) override {
     if (!path.empty() && !HasNul(path)) DeleteFileA(path.c_str());
   }
@@ -427,6 +456,19 @@ class TSystemFiles : public TFileSystem {
   }
   uint32_t FileDosDate(const std::string& path) override { return ::FileDosDate(path); }
   double DiskFree(const std::string& path) override { return DiskFreeBytes(path); }
+  uint32_t ClusterSize(const std::string& path) override {
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    const std::string root = path.substr(0, 3);
+    if (root.empty() || HasNul(root) ||
+        !GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                           &clusters))
+      return 0;
+    return sectorsPerCluster * bytesPerSector;
+  }
+  bool FixedDrive(const std::string& root) override {
+    return !HasNul(root) && GetDriveTypeA(root.c_str()) == DRIVE_FIXED;
+  }
+  std::string TempFolder() override { return TempDir(true); }
   std::string LastErrorText() override { return ::LastErrorText(); }
   void EjectCD(const std::string& path) override { ::EjectCD(path); }
 };

@@ -7,6 +7,7 @@
 // information emitted where the test is compiled.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -19,11 +20,18 @@ class TMemoryFileSystem : public TFileSystem {
  public:
   std::map<std::string, std::string> files;
   std::map<std::string, uint32_t> dates;  // set by writes with a date
-  std::set<std::string> folders;          // made by MakeFolder
+  std::set<std::string> folders;          // made by MakeFolder and MakePrivateFolder
+  std::set<std::string> privateFolders;   // made by MakePrivateFolder
+  std::set<std::string> locks;            // held by live TFileLocks (or staged by a test)
   double diskFree = 1e9;
+  std::map<char, double> driveFree;  // by upper-case drive letter; others: diskFree
+  uint32_t clusterSize = 4096;
+  std::set<std::string> fixedDrives{"C:\\"};
+  std::string tempFolder = "C:\\Temp\\";
   std::string lastError = "Access is denied";
 
   bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
   int64_t FileSize(const std::string& path) override;
   // Reads the text as it is at the call; the caller keeps the file unchanged
   // while the source lives.
@@ -32,6 +40,11 @@ class TMemoryFileSystem : public TFileSystem {
   bool WriteFile(const std::string& path, const std::string& data, uint32_t dosDate,
                  bool append) override;
   bool MakeFolder(const std::string& folder, std::string& error) override;
+  bool MakePrivateFolder(const std::string& folder) override;
+  // Removes the folder, the folders and files below it.
+  bool RemoveTree(const std::string& folder, bool clearAttributes) override;
+  std::unique_ptr<TFileLock> LockFile(const std::string& path) override;
+  bool CopyWritable(const std::string& from, const std::string& to) override;
   void RemoveFile(const std::string& path) override;
   bool CreateNew(const std::string& path) override;
   bool MoveReplace(const std::string& from, const std::string& to) override;
@@ -39,6 +52,9 @@ class TMemoryFileSystem : public TFileSystem {
   std::vector<std::string> FileNames(const std::string& folder) override;
   uint32_t FileDosDate(const std::string& path) override;
   double DiskFree(const std::string& path) override;
+  uint32_t ClusterSize(const std::string& path) override;
+  bool FixedDrive(const std::string& root) override;
+  std::string TempFolder() override;
   std::string LastErrorText() override;
   void EjectCD(const std::string& path) override;
 
@@ -48,6 +64,10 @@ class TMemoryFileSystem : public TFileSystem {
 
 inline bool TMemoryFileSystem::FileExists(const std::string& path) {
   return files.count(path) != 0;
+}
+
+inline bool TMemoryFileSystem::DirectoryExists(const std::string& path) {
+  return folders.count(path) != 0;
 }
 
 inline int64_t TMemoryFileSystem::FileSize(const std::string& path) {
@@ -84,6 +104,60 @@ inline bool TMemoryFileSystem::WriteFile(const std::string& path, const std::str
 
 inline bool TMemoryFileSystem::MakeFolder(const std::string& folder, std::string&) {
   folders.insert(folder);
+  return true;
+}
+
+inline bool TMemoryFileSystem::MakePrivateFolder(const std::string& folder) {
+  if (folder.empty() || folders.count(folder) || files.count(folder)) return false;
+  folders.insert(folder);
+  privateFolders.insert(folder);
+  return true;
+}
+
+inline bool TMemoryFileSystem::RemoveTree(const std::string& folder, bool) {
+  if (!folders.count(folder)) return false;
+  const std::string below = folder + "\\";
+  auto under = [&](const std::string& path) {
+    return path == folder || path.compare(0, below.size(), below) == 0;
+  };
+  for (auto it = folders.begin(); it != folders.end();) it = under(*it) ? folders.erase(it) : ++it;
+  for (auto it = privateFolders.begin(); it != privateFolders.end();)
+    it = under(*it) ? privateFolders.erase(it) : ++it;
+  for (auto it = files.begin(); it != files.end();) {
+    if (!under(it->first)) {
+      ++it;
+      continue;
+    }
+    dates.erase(it->first);
+    it = files.erase(it);
+  }
+  return true;
+}
+
+namespace memory_files {
+// Releases its name from the set when it goes.
+class TLock : public TFileLock {
+ public:
+  TLock(std::set<std::string>& locks, const std::string& path) : locks_(locks), path_(path) {}
+  ~TLock() override { locks_.erase(path_); }
+
+ private:
+  std::set<std::string>& locks_;
+  std::string path_;
+};
+}  // namespace memory_files
+
+inline std::unique_ptr<TFileLock> TMemoryFileSystem::LockFile(const std::string& path) {
+  if (!locks.insert(path).second) return nullptr;
+  return std::unique_ptr<TFileLock>(new memory_files::TLock(locks, path));
+}
+
+inline bool TMemoryFileSystem::CopyWritable(const std::string& from, const std::string& to) {
+  auto it = files.find(from);
+  if (it == files.end()) return false;
+  files[to] = it->second;
+  auto d = dates.find(from);
+  if (d != dates.end()) dates[to] = d->second;
   return true;
 }
 
@@ -129,7 +203,17 @@ inline uint32_t TMemoryFileSystem::FileDosDate(const std::string& path) {
   return it == dates.end() ? 0 : it->second;
 }
 
-inline double TMemoryFileSystem::DiskFree(const std::string&) { return diskFree; }
+inline double TMemoryFileSystem::DiskFree(const std::string& path) {
+  auto it = path.size() >= 2 && path[1] == ':'
+                ? driveFree.find(char(std::toupper(static_cast<unsigned char>(path[0]))))
+                : driveFree.end();
+  return it == driveFree.end() ? diskFree : it->second;
+}
+inline uint32_t TMemoryFileSystem::ClusterSize(const std::string&) { return clusterSize; }
+inline bool TMemoryFileSystem::FixedDrive(const std::string& root) {
+  return fixedDrives.count(root) != 0;
+}
+inline std::string TMemoryFileSystem::TempFolder() { return tempFolder; }
 inline std::string TMemoryFileSystem::LastErrorText() { return lastError; }
 inline void TMemoryFileSystem::EjectCD(const std::string&) {}
 

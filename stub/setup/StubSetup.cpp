@@ -1,11 +1,15 @@
 #include "StubSetup.h"
 
+#include "Clock.h"
+#include "Files.h"
 #include "GFileInfo.h"
 #include "LangKeys.h"
-#include "UnPack.h"
 #include "Numbers.h"
 #include "PathsAndArgs.h"
 #include "Text.h"
+#include "UnPack.h"
+#include "UserInterface.h"
+#include "ZDebug.h"
 
 std::string MegabyteText(int64_t bytes) {
   if (bytes < 0) bytes = 0;
@@ -117,4 +121,104 @@ std::string AlternativeDriveFolder(char drive, bool tempFolderExists) {
   std::string folder = std::string(1, drive) + ":\\TEMP";
   if (tempFolderExists) folder += "\\TEMP";
   return folder;
+}
+
+// ---------------------------------------------------------------- TSetupFolders
+
+TSetupFolders::TSetupFolders(TFileSystem& files, TUserInterface& ui, const std::string& ownExePath,
+                             unsigned long processId)
+    : files_(files), ui_(ui), ownExePath_(ownExePath), processId_(processId) {}
+
+TSetupFolders::~TSetupFolders() {
+  if (!runFolder_.empty() && !handedOver_) {
+    // The engine's program file can stay locked for a moment after its
+    // process handle is signalled (the system is still unmapping it): a few
+    // more tries, a short pause apart, so the folder does not stay behind.
+    files_.RemoveTree(runFolder_, false);
+    for (int i = 0; i < 40 && files_.DirectoryExists(runFolder_); ++i) {
+      ui_.Wait(50);
+      files_.RemoveTree(runFolder_, false);
+    }
+  }
+  if (!altFolder_.empty() && files_.DirectoryExists(altFolder_)) files_.RemoveTree(altFolder_, true);
+  // The lock goes last, after the folder it guards.
+}
+
+bool TSetupFolders::TakeLock(const std::string& folder) {
+  std::unique_ptr<TFileLock> lock = files_.LockFile(folder + ".lock");
+  if (!lock) return false;
+  lock_ = std::move(lock);
+  return true;
+}
+
+void TSetupFolders::MakeRunFolder() {
+  const std::string temp = files_.TempFolder();
+  const uint32_t date = files_.FileDosDate(ownExePath_);
+  const std::string ownDir = DirPart(ownExePath_);
+  if (IsSetupFolderOf(ownDir, temp, date)) {
+    // Level 1 holds the lock until it has ended, a moment after the start.
+    for (int i = 0; i < 50 && !TakeLock(ownDir); ++i) ui_.Wait(100);
+    runFolder_ = AdjustTrailingBackslash(ownDir, false);
+    return;
+  }
+  for (const std::string& name : SetupFolderNames(temp, date, processId_)) {
+    if (!TakeLock(name)) {
+      TracePidLine(" ==== Setup folder in use by another setup: " + name);
+      failure_ = files_.LastErrorText();
+      continue;
+    }
+    // A folder left by an earlier run that ended without removing it.
+    if (files_.DirectoryExists(name)) files_.RemoveTree(name, true);
+    if (files_.MakePrivateFolder(name)) {
+      runFolder_ = name;
+      return;
+    }
+    failure_ = files_.LastErrorText();
+    TracePidLine(" ==== Setup folder cannot be made afresh: " + name + " (" + failure_ + ")");
+    lock_.reset();
+  }
+}
+
+stub::TResultOf<std::string> TSetupFolders::RunFolder() {
+  if (!runFolderMade_) {
+    runFolderMade_ = true;
+    MakeRunFolder();
+  }
+  if (runFolder_.empty()) return stub::TResult::Fail(failure_);
+  return runFolder_;
+}
+
+std::string TSetupFolders::RoomierDriveFolder() {
+  double noted[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const std::string drive = std::string(1, char('C' + i)) + ":";
+    if (!files_.FixedDrive(drive + "\\")) continue;
+    std::string folder = drive + "\\TEMP";
+    if (files_.DirectoryExists(folder)) folder += "\\TEMP" + IntText(RandomRange(100000, 10000));
+    // Only a folder made here is probed and deleted again.
+    if (!files_.MakePrivateFolder(folder)) continue;
+    const std::string probe = folder + "\\~aa.tmp";
+    files_.WriteFile(probe, "aa", 0, false);
+    if (files_.FileExists(probe)) noted[i] = files_.DiskFree(drive + "\\");
+    files_.RemoveTree(folder, true);
+  }
+  const std::string temp = files_.TempFolder();
+  const char systemDrive = temp.empty() ? 'C' : UpperText(temp.substr(0, 1))[0];
+  const char best = ChooseTempDrive(systemDrive, noted);
+  if (best == systemDrive) return std::string();
+  return AlternativeDriveFolder(best, files_.DirectoryExists(std::string(1, best) + ":\\TEMP"));
+}
+
+std::string TSetupFolders::AlternativeFolder() {
+  if (!driveSearched_) {
+    driveSearched_ = true;
+    altDriveFolder_ = RoomierDriveFolder();
+  }
+  // Made afresh for this run only: a drive root is open to every local
+  // user, so an existing folder of that name is never taken over.
+  for (int i = 0; i < 10 && altFolder_.empty() && !altDriveFolder_.empty(); ++i) {
+    const std::string name = altDriveFolder_ + "_" + IntText(RandomRange(100000, 10000));
+    if (files_.MakePrivateFolder(name)) altFolder_ = name;
+  }
+  return altFolder_;
 }

@@ -9,10 +9,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Result.h"
+
+class TFileLock;
+class TFileSystem;
 class TGFileInfo;
+class TUserInterface;
 struct TExtractResult;
 
 // ---------------------------------------------------------------- portable
@@ -47,6 +53,57 @@ bool IsSetupFolderOf(const std::string& exeDir, const std::string& tempDir, uint
 // The alternative drive folder on `drive`: "X:\TEMP", or "X:\TEMP\TEMP"
 // when "X:\TEMP" exists (the run's folder gets "_" + a number appended).
 std::string AlternativeDriveFolder(char drive, bool tempFolderExists);
+
+// The temporary folders of one setup run, made when first asked for and
+// removed with everything in them when the run ends (this object's end):
+//   the run's folder: the first of SetupFolderNames that no other live run
+//     holds and that is made afresh, for the current user only. The run
+//     holds "<folder>.lock" while the object lives, so the folder of that
+//     name is this run's. A level-2 disk copy keeps the folder it runs
+//     from, which its level 1 made for it.
+//   the alternative folder: when the package does not fit the first, on the
+//     roomiest fixed drive of C:, D:, E: (AlternativeDriveFolder + "_" + a
+//     random number), made afresh, never an existing folder (a drive root
+//     is open to every local user).
+class TSetupFolders {
+ public:
+  // `ownExePath` (its DOS date) names the run's folder; `processId` is the
+  // running process's.
+  TSetupFolders(TFileSystem& files, TUserInterface& ui, const std::string& ownExePath,
+                unsigned long processId);
+  ~TSetupFolders();
+  TSetupFolders(const TSetupFolders&) = delete;
+  TSetupFolders& operator=(const TSetupFolders&) = delete;
+
+  // The run's folder (no trailing backslash), made at the first call; the
+  // reason when no folder of the run's own could be made.
+  stub::TResultOf<std::string> RunFolder();
+  // The alternative folder, looked for and made at the first call; "" when
+  // no other drive has more room or no folder could be made there.
+  std::string AlternativeFolder();
+  // The run's folder stays for the level-2 copy started from it.
+  void HandOver() { handedOver_ = true; }
+
+ private:
+  bool TakeLock(const std::string& folder);
+  void MakeRunFolder();
+  // AlternativeDriveFolder of the drive with the most room, "" when that is
+  // the system drive.
+  std::string RoomierDriveFolder();
+
+  TFileSystem& files_;
+  TUserInterface& ui_;
+  const std::string ownExePath_;
+  const unsigned long processId_;
+  bool runFolderMade_ = false;
+  std::string runFolder_;  // empty when no folder of the run's own could be made
+  std::string failure_;    // why not
+  std::unique_ptr<TFileLock> lock_;
+  bool driveSearched_ = false;
+  std::string altDriveFolder_;  // "D:\TEMP" (or "D:\TEMP\TEMP"), empty when none
+  std::string altFolder_;       // altDriveFolder_ + "_" + random, made once
+  bool handedOver_ = false;
+};
 
 // Bytes as megabytes for messages: one decimal above 10, three below 1, two
 // otherwise ("0.000", "0.500", "5.00", "20.0"); negative counts as 0.
@@ -119,35 +176,34 @@ struct TSetupRun {
 };
 
 // The timer handler of a setup run: runs once (it stops timer 1 of `window`
-// first), then deletes the temporary folder and posts the quit message.
+// first), RunOwnSetup, then posts the quit message.
 void SetupTimerTick(TSetupRun& run, HWND window);
-// Extracts the package into `targetFolder`, starts the setup engine found in
-// it, waits for it and its dialog, and tells from the completion atom
-// whether the installation completed.
-bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string& packagePath,
+// The setup run of the own package, or the web install's: its temporary
+// folders are made as needed and removed before it returns.
+void RunOwnSetup(TSetupRun& run);
+// Extracts the package into the run's folder of `folders` (or its
+// alternative), starts the setup engine found there, waits for it and its
+// dialog, and tells from the completion atom whether the installation
+// completed.
+bool RunSetup(TSetupRun& run, TSetupFolders& folders, const std::string& packagePath,
               const std::string& agentFileName, bool foregroundOp,
               const std::string& extraParameters);
 
-// %TEMP%\SETUP_<n>, n the low 16 bits of the own executable's DOS date-time;
-// made afresh (an old one deleted) at the first call of the process.
-std::string SetupTempDir(const std::string& ownExePath);
-bool FindRoomierTempDrive();
-std::string AlternativeTempDir();
-void RemoveAlternativeTempDir();
-// Deletes both temporary folders with their contents (window destruction).
-void DeleteSetupTempDirs();
 bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGFileInfo& reader);
-bool TempFits(const std::string& targetFolder, const std::string& packagePath);
+// The package's space for the cluster size there is below the free space,
+// and the folder exists.
+bool TempFits(TFileSystem& files, const std::string& targetFolder, const TGFileInfo& reader);
 // Waits while the process runs (exit code still 259), dispatching messages.
 void WaitProcessEnd(HANDLE process);
-// The span starter (level 1, on the first disk): copies the stub to
-// SetupTempDir() + "\Y_" + its file name and starts the copy hidden at level
-// 2, without waiting, so the first disk is free to be changed.
-void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArguments);
+// The span starter (level 1, on the first disk): copies the stub to its run
+// folder + "\Y_" + its file name and starts the copy hidden at level 2,
+// without waiting, so the first disk is free to be changed. The folder
+// stays for the copy when it started.
+void StartSpanLevel2(TSetupRun& run);
 // The web install: uses the setup file beside the stub or downloads it from
 // `source`, checks its web token against the own package's, and runs it.
 // Shows its own messages.
-void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::string& source,
+void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& source,
                    const std::string& fileName);
 // "ForcePrompt" of the span-disk settings is exactly "1".
 bool ForcePromptSetting();

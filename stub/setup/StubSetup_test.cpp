@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "GFileInfo.h"
+#include "MemoryFiles.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
 #include "UnPack.h"
+#include "UserInterface.h"
 
 namespace {
 
@@ -116,6 +118,131 @@ TEST(IsSetupFolderOf, OnlyTheRunsOwnNames) {
 TEST(AlternativeDriveFolder, TempInsideAnExistingTemp) {
   EXPECT_EQ(AlternativeDriveFolder('D', false), "D:\\TEMP");
   EXPECT_EQ(AlternativeDriveFolder('D', true), "D:\\TEMP\\TEMP");
+}
+
+// ---------------------------------------------------------------- TSetupFolders
+
+const char kSetupExe[] = "E:\\setup.exe";
+const uint32_t kSetupDate = 0x5C2E5000;  // SETUP_20480
+
+struct SetupFolders : ::testing::Test {
+  TMemoryFileSystem files;
+  TNoUserInterface ui;
+  void SetUp() override {
+    files.files[kSetupExe] = "MZ";
+    files.dates[kSetupExe] = kSetupDate;
+    files.folders.insert("C:\\Temp");
+  }
+  // Folders other than the ones a test staged.
+  std::set<std::string> Made() const {
+    std::set<std::string> made = files.folders;
+    made.erase("C:\\Temp");
+    return made;
+  }
+};
+
+TEST_F(SetupFolders, RunFolderIsMadePrivateUnderItsLockAndGoesWithTheRun) {
+  {
+    TSetupFolders folders(files, ui, kSetupExe, 4242);
+    const stub::TResultOf<std::string> folder = folders.RunFolder();
+    ASSERT_TRUE(folder) << folder.Reason();
+    EXPECT_EQ(folder.Value(), "C:\\Temp\\SETUP_20480");
+    EXPECT_TRUE(files.privateFolders.count(folder.Value()));
+    EXPECT_TRUE(files.locks.count("C:\\Temp\\SETUP_20480.lock"));
+    // Asked again: the same folder, not a second one.
+    EXPECT_EQ(folders.RunFolder().Value(), folder.Value());
+    files.files["C:\\Temp\\SETUP_20480\\Engine.exe"] = "MZ";
+    files.folders.insert("C:\\Temp\\SETUP_20480\\sub");
+  }
+  EXPECT_EQ(Made(), std::set<std::string>());
+  EXPECT_FALSE(files.FileExists("C:\\Temp\\SETUP_20480\\Engine.exe"));
+  EXPECT_TRUE(files.locks.empty());
+}
+
+TEST_F(SetupFolders, AFolderAnotherRunHoldsGivesWayToTheNextName) {
+  files.locks.insert("C:\\Temp\\SETUP_20480.lock");  // another live setup
+  // A leftover of an earlier run under the next name: emptied and made afresh.
+  files.folders.insert("C:\\Temp\\SETUP_20480_4242");
+  files.files["C:\\Temp\\SETUP_20480_4242\\planted.dll"] = "x";
+  {
+    TSetupFolders folders(files, ui, kSetupExe, 4242);
+    EXPECT_EQ(folders.RunFolder().Value(), "C:\\Temp\\SETUP_20480_4242");
+    EXPECT_TRUE(files.privateFolders.count("C:\\Temp\\SETUP_20480_4242"));
+    EXPECT_FALSE(files.FileExists("C:\\Temp\\SETUP_20480_4242\\planted.dll"));
+  }
+  EXPECT_EQ(Made(), std::set<std::string>());
+  // The other run's lock is not this run's to release.
+  EXPECT_EQ(files.locks, std::set<std::string>{"C:\\Temp\\SETUP_20480.lock"});
+}
+
+TEST_F(SetupFolders, NoFolderOfItsOwnIsAFailureWithItsReason) {
+  for (const std::string& name : SetupFolderNames("C:\\Temp\\", kSetupDate, 4242))
+    files.locks.insert(name + ".lock");
+  TSetupFolders folders(files, ui, kSetupExe, 4242);
+  const stub::TResultOf<std::string> folder = folders.RunFolder();
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(folder.Reason(), files.lastError);
+  EXPECT_EQ(Made(), std::set<std::string>());
+}
+
+TEST_F(SetupFolders, LevelTwoCopyTakesTheFolderItRunsFrom) {
+  const std::string copy = "C:\\Temp\\SETUP_20480_77\\Y_setup.exe";
+  files.folders.insert("C:\\Temp\\SETUP_20480_77");
+  files.files[copy] = "MZ";
+  files.dates[copy] = kSetupDate;
+  {
+    TSetupFolders folders(files, ui, copy, 4242);
+    EXPECT_EQ(folders.RunFolder().Value(), "C:\\Temp\\SETUP_20480_77");
+    EXPECT_TRUE(files.locks.count("C:\\Temp\\SETUP_20480_77.lock"));
+  }
+  EXPECT_EQ(Made(), std::set<std::string>());
+}
+
+TEST_F(SetupFolders, HandedOverFolderStays) {
+  std::string made;
+  {
+    TSetupFolders folders(files, ui, kSetupExe, 4242);
+    made = folders.RunFolder().Value();
+    folders.HandOver();
+  }
+  EXPECT_EQ(Made(), std::set<std::string>{made});
+}
+
+TEST_F(SetupFolders, AlternativeFolderOnTheRoomiestFixedDrive) {
+  const struct {
+    const char* name;
+    std::set<std::string> fixed;
+    bool dTempExists;
+    const char* prefix;  // of the alternative folder; "" for none
+  } cases[] = {
+      {"D: roomier", {"C:\\", "D:\\", "E:\\"}, false, "D:\\TEMP_"},
+      {"inside an existing D:\\TEMP", {"C:\\", "D:\\"}, true, "D:\\TEMP\\TEMP_"},
+      {"D: not a fixed drive", {"C:\\", "E:\\"}, false, "E:\\TEMP_"},
+      {"only the system drive", {"C:\\"}, false, ""},
+  };
+  for (const auto& c : cases) {
+    TMemoryFileSystem disk;
+    disk.files[kSetupExe] = "MZ";
+    disk.fixedDrives = c.fixed;
+    disk.driveFree = {{'C', 1000}, {'D', 9000}, {'E', 5000}};
+    if (c.dTempExists) disk.folders.insert("D:\\TEMP");
+    const std::set<std::string> before = disk.folders;
+    {
+      TSetupFolders folders(disk, ui, kSetupExe, 4242);
+      const std::string alternative = folders.AlternativeFolder();
+      if (*c.prefix) {
+        EXPECT_EQ(alternative.rfind(c.prefix, 0), 0u) << c.name << ": " << alternative;
+        EXPECT_TRUE(disk.privateFolders.count(alternative)) << c.name;
+      } else {
+        EXPECT_EQ(alternative, "") << c.name;
+      }
+      EXPECT_EQ(folders.AlternativeFolder(), alternative) << c.name << ": made once";
+    }
+    // The probes of the search and the alternative folder are all gone.
+    EXPECT_EQ(disk.folders, before) << c.name;
+    EXPECT_TRUE(disk.files.count(kSetupExe)) << c.name;
+    EXPECT_EQ(disk.files.size(), 1u) << c.name;
+  }
 }
 
 TGFileInfo ReaderWith(uint8_t options, std::vector<TLanguageEntry> languages = {}) {

@@ -32,72 +32,6 @@ const char kAtomPrefix[] = "AutoUpdateAtomTokenByZorvan";
 const char kDialogClassPrefix[] = ".SDialog_Class_Name.";
 const char kSpanDiskKey[] = "HKEY_CURRENT_USER\\Software\\Morvath\\Zorvan\\SpanDisk";
 
-// The temporary folders belong to the process: made once, deleted at the
-// end of the run and again when the main window goes.
-bool g_setupDirMade = false;
-std::string g_setupDir;  // empty when no folder of the run's own could be made
-// Held open, without sharing, for the rest of the process: the setup folder
-// of the same name is this run's while the process lives (the system closes
-// and deletes it when the process ends, however it ends).
-HANDLE g_setupLock = nullptr;
-bool g_driveSearched = false;
-std::string g_altDriveFolder;  // "D:\TEMP" (or "D:\TEMP\TEMP"), empty when none
-std::string g_altDir;          // g_altDriveFolder + "_" + random, made once
-
-// Takes the lock of a setup folder; false when another live run holds it
-// (or a file of that name cannot be taken over).
-bool TakeFolderLock(const std::string& folder) {
-  HANDLE h = CreateFileA((folder + ".lock").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  if (g_setupLock) CloseHandle(g_setupLock);
-  g_setupLock = h;
-  return true;
-}
-
-void ReleaseFolderLock() {
-  if (g_setupLock) CloseHandle(g_setupLock);
-  g_setupLock = nullptr;
-}
-
-// The folder of this run: the first of SetupFolderNames that no other live
-// run holds and that is made afresh, for the current user only. A level-2
-// disk copy keeps the folder it runs from, which its level 1 made for it.
-std::string MakeSetupFolder(const std::string& ownExePath) {
-  const std::string temp = TempDir(true);
-  const uint32_t date = FileDosDate(ownExePath);
-  const std::string ownDir = DirPart(ownExePath);
-  if (IsSetupFolderOf(ownDir, temp, date)) {
-    // Level 1 holds the lock until it has ended, a moment after the start.
-    for (int i = 0; i < 50 && !TakeFolderLock(ownDir); ++i) WaitPumping(100);
-    return AdjustTrailingBackslash(ownDir, false);
-  }
-  for (const std::string& name : SetupFolderNames(temp, date, CurrentProcessId())) {
-    if (!TakeFolderLock(name)) {
-      TracePidLine(" ==== Setup folder in use by another setup: " + name);
-      continue;
-    }
-    // A folder left by an earlier run that ended without removing it.
-    if (DirectoryExists(name)) DeleteTree(name, true);
-    if (CreatePrivateFolder(name)) return name;
-    TracePidLine(" ==== Setup folder cannot be made afresh: " + name + " (" + LastErrorText() +
-                 ")");
-    ReleaseFolderLock();
-  }
-  return std::string();
-}
-// Deletes the run's folder at its end. The engine's program file can stay
-// locked for a moment after its process handle is signalled (the system is
-// still unmapping it): a few more tries, a short pause apart, so the folder
-// does not stay behind now that no fixed pause follows the engine.
-void RemoveSetupFolder(const std::string& folder) {
-  DeleteTree(folder, false);
-  for (int i = 0; i < 40 && !folder.empty() && DirectoryExists(folder); ++i) {
-    WaitPumping(50);
-    DeleteTree(folder, false);
-  }
-}
-
 std::string ThreadToken() { return "_" + UIntText(GetCurrentThreadId()); }
 
 std::string Text(const TGFileInfo& reader, const LangKey& key) {
@@ -165,11 +99,11 @@ bool RunEngine(TSetupRun& run, const std::string& command, const std::string& to
 }
 
 // The web install's agent copy goes into the setup folder.
-void WriteWebAgentCopy(TSetupRun& run, const std::string& agentFileName) {
-  const std::string folder = SetupTempDir(run.ownExePath);
-  const std::string bytes = folder.empty() ? "" : run.files.ReadFile(run.ownExePath, 0, 0);
+void WriteWebAgentCopy(TSetupRun& run, TSetupFolders& folders, const std::string& agentFileName) {
+  const stub::TResultOf<std::string> folder = folders.RunFolder();
+  const std::string bytes = folder ? run.files.ReadFile(run.ownExePath, 0, 0) : "";
   if (bytes.empty()) return;
-  WriteAgentImage(run.files, folder, agentFileName,
+  WriteAgentImage(run.files, folder.Value(), agentFileName,
                   AgentImageOfWebStub(bytes), run.files.FileDosDate(run.ownExePath));
 }
 
@@ -236,71 +170,16 @@ std::string WebSetupRefusal(const TGFileInfo& own, TFileSystem& files, const std
 
 }  // namespace
 
-std::string SetupTempDir(const std::string& ownExePath) {
-  if (!g_setupDirMade) {
-    g_setupDirMade = true;
-    g_setupDir = MakeSetupFolder(ownExePath);
-  } else if (!g_setupDir.empty() && !DirectoryExists(g_setupDir)) {
-    // A later run of the same process (the agent's next update): the
-    // folder went with the last run and is made afresh under the same lock.
-    if (!CreatePrivateFolder(g_setupDir)) g_setupDir.clear();
-  }
-  return g_setupDir;
-}
-
-bool FindRoomierTempDrive() {
-  if (g_driveSearched) return !g_altDriveFolder.empty();
-  g_driveSearched = true;
-  double noted[3] = {0, 0, 0};
-  for (int i = 0; i < 3; ++i) {
-    std::string drive = std::string(1, (char)('C' + i)) + ":";
-    if (GetDriveTypeA((drive + "\\").c_str()) != DRIVE_FIXED) continue;
-    std::string folder = drive + "\\TEMP";
-    if (DirectoryExists(folder)) folder += "\\TEMP" + IntText(RandomRange(100000, 10000));
-    // Only a folder made here is probed and deleted again.
-    if (!CreatePrivateFolder(folder)) continue;
-    std::string probe = folder + "\\~aa.tmp";
-    WriteFileData(probe, "aa", 0, false);
-    if (FileExists(probe)) noted[i] = DiskFreeBytes(drive + "\\");
-    DeleteTree(folder, true);
-  }
-  std::string temp = TempDir(false);
-  char systemDrive = temp.empty() ? 'C' : UpperText(temp.substr(0, 1))[0];
-  char best = ChooseTempDrive(systemDrive, noted);
-  if (best != systemDrive)
-    g_altDriveFolder =
-        AlternativeDriveFolder(best, DirectoryExists(std::string(1, best) + ":\\TEMP"));
-  return !g_altDriveFolder.empty();
-}
-
-std::string AlternativeTempDir() {
-  // Made afresh for this run only: a drive root is open to every local
-  // user, so an existing folder of that name is never taken over.
-  for (int i = 0; i < 10 && g_altDir.empty() && !g_altDriveFolder.empty(); ++i) {
-    const std::string name = g_altDriveFolder + "_" + IntText(RandomRange(100000, 10000));
-    if (CreatePrivateFolder(name)) g_altDir = name;
-  }
-  return g_altDir;
-}
-
-void RemoveAlternativeTempDir() {
-  if (!g_altDir.empty() && DirectoryExists(g_altDir)) DeleteTree(g_altDir, true);
-}
-
-void DeleteSetupTempDirs() {
-  if (g_setupDirMade && DirectoryExists(g_setupDir)) DeleteTree(g_setupDir, true);
-  RemoveAlternativeTempDir();
-}
-
-bool TempFits(const std::string& targetFolder, const std::string& packagePath) {
-  TGFileInfo reader(packagePath);
-  return reader.SpaceNeeded(targetFolder) < DiskFreeBytes(targetFolder) &&
-         DirectoryExists(targetFolder);
+bool TempFits(TFileSystem& files, const std::string& targetFolder, const TGFileInfo& reader) {
+  return reader.SpaceNeededForCluster(files.ClusterSize(targetFolder)) <
+             files.DiskFree(targetFolder) &&
+         files.DirectoryExists(targetFolder);
 }
 
 bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGFileInfo& reader) {
-  std::string text = TempSpaceQuestion(reader, targetFolder, reader.SpaceNeeded(targetFolder),
-                                       DiskFreeBytes(targetFolder));
+  std::string text = TempSpaceQuestion(
+      reader, targetFolder, reader.SpaceNeededForCluster(run.files.ClusterSize(targetFolder)),
+      run.files.DiskFree(targetFolder));
   if (text.empty()) return true;
   return run.ui.ConfirmYesNo(kBoxWithHeader, text, Text(reader, lang::kConfirm), reader.Charset(),
                              Text(reader, lang::kBtnText));
@@ -312,21 +191,21 @@ void WaitProcessEnd(HANDLE process) {
   WaitObjectPumping(process, INFINITE);
 }
 
-void StartSpanLevel2(const std::string& ownExePath, const std::string& ownArguments) {
-  const std::string folder = SetupTempDir(ownExePath);
-  if (folder.empty()) return;
-  std::string copy = folder + "\\Y_" + FileNamePart(ownExePath);
-  // CopyFile keeps the file's date, so the copy derives the same SETUP_ name.
-  if (!CopyFileA(ownExePath.c_str(), copy.c_str(), FALSE)) return;
-  // A stub on a CD is read-only, and its copy would be too: the copy must be
-  // able to delete itself.
-  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::string command = SpanLevel2CommandLine(copy, ownArguments, ownExePath);
+void StartSpanLevel2(TSetupRun& run) {
+  TSetupFolders folders(run.files, run.ui, run.ownExePath, CurrentProcessId());
+  const stub::TResultOf<std::string> folder = folders.RunFolder();
+  if (!folder) return;
+  const std::string copy = folder.Value() + "\\Y_" + FileNamePart(run.ownExePath);
+  // The copy keeps the file's date, so it derives the same SETUP_ name; and
+  // it is writable (a stub on a CD is read-only), so it can delete itself.
+  if (!run.files.CopyWritable(run.ownExePath, copy)) return;
+  std::string command = SpanLevel2CommandLine(copy, run.arguments, run.ownExePath);
   TracePidLine(" ==== Span level 2 >>" + command + "<<");
   TScopedHandle child(StartProcess(command, SW_HIDE));
+  if (child) folders.HandOver();
 }
 
-void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::string& source,
+void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& source,
                    const std::string& fileName) {
   const TGFileInfo* own = run.ownPackage;
   if (!own) return;
@@ -344,7 +223,7 @@ void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::s
   std::string setupFile = AdjustTrailingBackslash(source, true) + fileName;
   std::string fetched;  // the private file a download went to
   if (!run.files.FileExists(setupFile)) {
-    setupFile = TempDir(true) + fileName;
+    setupFile = run.files.TempFolder() + fileName;
     downloaded =
         DownloadSetupFile(run, *own, source + "/" + fileName, setupFile, hidden, fetched, error);
   }
@@ -365,7 +244,7 @@ void WebInstallRun(TSetupRun& run, const std::string& targetFolder, const std::s
     if (!placed) error = fileName + " --- Error writing file";
   }
   if (!fetched.empty()) RemovePrivateFile(run.files, fetched);
-  if (error.empty()) RunSetup(run, targetFolder, setupFile, "", !hidden, run.arguments);
+  if (error.empty()) RunSetup(run, folders, setupFile, "", !hidden, run.arguments);
   if (placed) run.files.RemoveFile(setupFile);
   if (!error.empty() && error != "!") {
     run.exitCode = kExitWebSetupFailed;
@@ -379,28 +258,30 @@ bool ForcePromptSetting() {
   return RegReadValue(kSpanDiskKey, "ForcePrompt", "0", Registry64View) == "1";
 }
 
-bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string& packagePath,
+bool RunSetup(TSetupRun& run, TSetupFolders& folders, const std::string& packagePath,
               const std::string& agentFileName, bool foregroundOp,
               const std::string& extraParameters) {
   TGFileInfo reader(packagePath);
   bool result = false;
-  std::string target = targetFolder;
-  if (target.empty()) {
+  const stub::TResultOf<std::string> runFolder = folders.RunFolder();
+  if (!runFolder) {
     // No folder of the run's own: extracting into a shared one would hand
     // the engine files another setup may be changing.
-    TracePidLine(" ==== No setup folder: " + LastErrorText());
+    TracePidLine(" ==== No setup folder: " + runFolder.Reason());
     run.exitCode = kExitNoTempFolder;
     run.ui.ErrorBox(kBoxWithHeader,
-                    TempDir(false) + "<P><P>Unable to create Directory!<P><P>" + LastErrorText(),
+                    AdjustTrailingBackslash(run.files.TempFolder(), false) +
+                        "<P><P>Unable to create Directory!<P><P>" + runFolder.Reason(),
                     Text(reader, lang::kError), reader.Charset(), Text(reader, lang::kBtnText));
     return false;
   }
+  std::string target = runFolder.Value();
   if (reader.ShowActivityBar()) run.ui.ShowActivityBar();
   run.ui.SetStatusText(Text(reader, lang::kExtracting), reader.FontName(), reader.Charset(),
                        reader.FontSize());
-  if (!TempFits(target, packagePath) && FindRoomierTempDrive()) {
+  if (!TempFits(run.files, target, reader)) {
     // When no folder can be made there, the normal one it is.
-    const std::string alternative = AlternativeTempDir();
+    const std::string alternative = folders.AlternativeFolder();
     if (!alternative.empty()) target = alternative;
   }
   TraceTextLine("========= ForegroundOp=" + BoolText(foregroundOp) + " ==========");
@@ -431,36 +312,37 @@ bool RunSetup(TSetupRun& run, const std::string& targetFolder, const std::string
                         reader.Charset(), Text(reader, lang::kBtnText));
     }
   }
-  RemoveAlternativeTempDir();
   return result;
 }
 
 void SetupTimerTick(TSetupRun& run, HWND window) {
   KillTimer(window, 1);
+  RunOwnSetup(run);
+  PostQuitMessage(0);
+}
+
+void RunOwnSetup(TSetupRun& run) {
   const TGFileInfo* own = run.ownPackage;
   const std::string agent = own && own->CreateAgent() ? own->AgentFileName() : "";
-  const std::string tempDir = SetupTempDir(run.ownExePath);
+  // Whatever the run made goes with `folders` at the end of this call.
+  TSetupFolders folders(run.files, run.ui, run.ownExePath, CurrentProcessId());
   if (own && own->WebInstall()) {
-    if (!agent.empty()) WriteWebAgentCopy(run, agent);
+    if (!agent.empty()) WriteWebAgentCopy(run, folders, agent);
     std::string name = own->WebFileName();
     std::string source = own->WebURL();
-    std::string ownDir = ExeDir(false);
+    std::string ownDir = DirPart(run.ownExePath);
     if (!own->AlwaysDownload() && IsSafeRecordName(name) &&
         run.files.FileExists(ownDir + "\\" + name))
       source = ownDir;
-    WebInstallRun(run, tempDir, source, name);
+    WebInstallRun(run, folders, source, name);
   } else {
     const std::string package = run.spanDiskFile.empty() ? run.ownExePath : run.spanDiskFile;
-    RunSetup(run, tempDir, package, agent, !run.hidden, run.arguments);
+    RunSetup(run, folders, package, agent, !run.hidden, run.arguments);
   }
-  RemoveSetupFolder(tempDir);
-  PostQuitMessage(0);
 }
 
 bool TUpdateSetupRunner::RunSetup(const std::string& setupFile, const std::string& agentFileName,
                                   bool foreground, const std::string& extraParameters) {
-  const std::string tempDir = SetupTempDir(run_.ownExePath);
-  const bool ok = ::RunSetup(run_, tempDir, setupFile, agentFileName, foreground, extraParameters);
-  RemoveSetupFolder(tempDir);
-  return ok;
+  TSetupFolders folders(run_.files, run_.ui, run_.ownExePath, CurrentProcessId());
+  return ::RunSetup(run_, folders, setupFile, agentFileName, foreground, extraParameters);
 }

@@ -77,7 +77,7 @@ void DoRunStubWin(TStubWork& work) {
         ScheduleSelfDelete(false);
         break;
       case StubMode::SpanStarter:
-        StartSpanLevel2(exe, options.arguments);
+        StartSpanLevel2(work.SetupRun());
         break;
       case StubMode::SetupRun:
         WinMain_Stub(&work, work.HiddenRun());

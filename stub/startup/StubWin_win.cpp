@@ -12,7 +12,6 @@
 #include "LangKeys.h"
 #include "ScopedWin.h"
 #include "StubAU.h"
-#include "StubSetup.h"
 #include "Library_win.h"
 #include "PathsAndArgs.h"
 #include "SystemInfo_win.h"
@@ -126,7 +125,6 @@ void OnPaint(HWND wnd) {
 void DestroyMainWindow() {
   LogLine(".. DestroyMainWindow() - Start");
   if (g.work) g.work->Network().SetAbort(true);
-  DeleteSetupTempDirs();
   PostQuitMessage(0);
   g.destroyed = true;
   LogLine(".. DestroyMainWindow() - End");

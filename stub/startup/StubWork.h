@@ -109,6 +109,7 @@ class TStubWork : public TWindowWork {
   // The network of every download of the process: the main window stops a
   // running one through its abort flag.
   TNetwork& Network() override { return network_; }
+  TSetupRun& SetupRun() { return setupRun_; }
 
  private:
   // The agent's window as the update cycle sees it.
