@@ -11,6 +11,11 @@
 #include "UserInterface.h"
 #include "ZDebug.h"
 
+TGFileInfo PackageOf(TFileSystem& files, const std::string& path) {
+  std::unique_ptr<TByteSource> file = path.empty() ? nullptr : files.OpenRead(path);
+  return file ? TGFileInfo(*file) : TGFileInfo(TMemorySource(std::string()));
+}
+
 std::string MegabyteText(int64_t bytes) {
   if (bytes < 0) bytes = 0;
   const int64_t mb = 1048576;

@@ -105,6 +105,10 @@ class TSetupFolders {
   bool handedOver_ = false;
 };
 
+// The package reader of the file at `path`, read through `files`; the reader
+// of nothing (no package) when the file cannot be opened.
+TGFileInfo PackageOf(TFileSystem& files, const std::string& path);
+
 // Bytes as megabytes for messages: one decimal above 10, three below 1, two
 // otherwise ("0.000", "0.500", "5.00", "20.0"); negative counts as 0.
 std::string MegabyteText(int64_t bytes);
@@ -185,8 +189,9 @@ void RunOwnSetup(TSetupRun& run);
 // alternative), starts the setup engine found there, waits for it and its
 // dialog, and tells from the completion atom whether the installation
 // completed.
-bool RunSetup(TSetupRun& run, TSetupFolders& folders, const std::string& packagePath,
-              const std::string& agentFileName, bool foregroundOp,
+// `package` is the reader of `packagePath`, read once by the caller.
+bool RunSetup(TSetupRun& run, TSetupFolders& folders, const TGFileInfo& package,
+              const std::string& packagePath, const std::string& agentFileName, bool foregroundOp,
               const std::string& extraParameters);
 
 bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGFileInfo& reader);

@@ -228,8 +228,10 @@ void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& so
         DownloadSetupFile(run, *own, source + "/" + fileName, setupFile, hidden, fetched, error);
   }
   const std::string checked = downloaded ? fetched : setupFile;
+  // The setup's package, read once: checked here, then run.
+  TGFileInfo setup = PackageOf(run.files, "");
   if (error.empty()) {
-    TGFileInfo setup(checked);
+    setup = PackageOf(run.files, checked);
     if (!setup.SameWebToken(*own))
       ErrorPageMessage(run.files, checked, "", source + "/" + fileName, "Bad Secret Token!",
                        error);
@@ -244,7 +246,7 @@ void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& so
     if (!placed) error = fileName + " --- Error writing file";
   }
   if (!fetched.empty()) RemovePrivateFile(run.files, fetched);
-  if (error.empty()) RunSetup(run, folders, setupFile, "", !hidden, run.arguments);
+  if (error.empty()) RunSetup(run, folders, setup, setupFile, "", !hidden, run.arguments);
   if (placed) run.files.RemoveFile(setupFile);
   if (!error.empty() && error != "!") {
     run.exitCode = kExitWebSetupFailed;
@@ -258,10 +260,9 @@ bool ForcePromptSetting() {
   return RegReadValue(kSpanDiskKey, "ForcePrompt", "0", Registry64View) == "1";
 }
 
-bool RunSetup(TSetupRun& run, TSetupFolders& folders, const std::string& packagePath,
-              const std::string& agentFileName, bool foregroundOp,
+bool RunSetup(TSetupRun& run, TSetupFolders& folders, const TGFileInfo& reader,
+              const std::string& packagePath, const std::string& agentFileName, bool foregroundOp,
               const std::string& extraParameters) {
-  TGFileInfo reader(packagePath);
   bool result = false;
   const stub::TResultOf<std::string> runFolder = folders.RunFolder();
   if (!runFolder) {
@@ -336,13 +337,19 @@ void RunOwnSetup(TSetupRun& run) {
       source = ownDir;
     WebInstallRun(run, folders, source, name);
   } else {
-    const std::string package = run.spanDiskFile.empty() ? run.ownExePath : run.spanDiskFile;
-    RunSetup(run, folders, package, agent, !run.hidden, run.arguments);
+    // The own package was read at the start; a disk set's first part is read here.
+    if (run.spanDiskFile.empty() && own) {
+      RunSetup(run, folders, *own, run.ownExePath, agent, !run.hidden, run.arguments);
+    } else {
+      const std::string path = run.spanDiskFile.empty() ? run.ownExePath : run.spanDiskFile;
+      RunSetup(run, folders, PackageOf(run.files, path), path, agent, !run.hidden, run.arguments);
+    }
   }
 }
 
 bool TUpdateSetupRunner::RunSetup(const std::string& setupFile, const std::string& agentFileName,
                                   bool foreground, const std::string& extraParameters) {
   TSetupFolders folders(run_.files, run_.ui, run_.ownExePath, CurrentProcessId());
-  return ::RunSetup(run_, folders, setupFile, agentFileName, foreground, extraParameters);
+  return ::RunSetup(run_, folders, PackageOf(run_.files, setupFile), setupFile, agentFileName,
+                    foreground, extraParameters);
 }
