@@ -71,7 +71,7 @@ void DoRunStubWin(TStubWork& work) {
         LogLine("CheckTestMode");
         work.RefreshAgentTestMode();
         LogLine("WinMain");
-        WinMain_Stub(&work, work.HiddenRun());
+        work.Window().Run(&work, work.HiddenRun());
         // The batch deletes the copy once this process has ended.
         LogLine("DeleteMySelf");
         ScheduleSelfDelete(false);
@@ -80,7 +80,7 @@ void DoRunStubWin(TStubWork& work) {
         StartSpanLevel2(work.SetupRun());
         break;
       case StubMode::SetupRun:
-        WinMain_Stub(&work, work.HiddenRun());
+        work.Window().Run(&work, work.HiddenRun());
         // The level-2 copy deletes itself and its folder.
         if (IsSpanLevel2(options.arguments)) ScheduleSelfDelete(true);
         break;

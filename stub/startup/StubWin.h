@@ -69,6 +69,8 @@ int64_t StopCountdownOf(uint64_t wParam);
 #ifdef _WIN32
 #include <windows.h>
 
+#include "ScopedWin.h"
+
 class TGFileInfo;
 class TNetwork;
 
@@ -94,40 +96,83 @@ class TWindowWork {
   ~TWindowWork() = default;
 };
 
-// Creates the window, runs the loop until the quit message or the window's
-// destruction, then stops the timer, releases the download library and
-// tells the notification window 43. Returns when the loop has ended. The
-// window's timer and the agent's messages reach `work` (null: nothing runs,
-// an agent command answers 0). A hidden run's window gets its one tick at
-// once, and its bars (with the common-controls library) are made only when
-// the window is first shown, from what was set until then.
-void WinMain_Stub(TWindowWork* work, bool hiddenRun);
+// The stub's main window and what it shows: one per process, owned by the
+// program's work (TStubWork), which hands it to the user interface. Status,
+// progress and the activity bar set before the window or its bars exist are
+// kept and shown once they do.
+class TMainWindow {
+ public:
+  TMainWindow() = default;
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
 
-// The main window and its children (nullptr before WinMain_Stub / after;
-// the bars also before a hidden run's window is first shown).
-HWND MainWindow();
-// True once the main window has been destroyed (closed for good).
-bool MainWindowClosed();
+  // Creates the window, runs the loop until the quit message or the
+  // window's destruction, then stops the timer, releases the download
+  // library and tells the notification window 43. Returns when the loop has
+  // ended. The window's timer and the agent's messages reach `work` (null:
+  // nothing runs, an agent command answers 0). A hidden run's window gets
+  // its one tick at once, and its bars (with the common-controls library)
+  // are made only when the window is first shown, from what was set until
+  // then.
+  void Run(TWindowWork* work, bool hiddenRun);
 
-// Status line: right-to-left and right-aligned for charsets 177 and 178;
-// font of `face` and `charset` at `sizePoints`; then the text.
-void SetStatusText(HWND label, const std::string& text, const std::string& face, int charset,
-                   int sizePoints);
-HWND StatusLabel();
-// Shows the activity bar (the package's ShowActivityBar option).
-void ShowActivityBar();
+  // The window and its status line (nullptr before Run).
+  HWND Handle() const { return main_; }
+  HWND StatusLabel() const { return label_; }
+  // True once the window has been destroyed (closed for good).
+  bool Closed() const { return destroyed_; }
 
-// Posts the registered notification message to the registered notification
-// window with wParam = code and lParam = detail; nothing when either is not
-// registered.
-void Notify(int code, intptr_t detail);
+  // Status line: right-to-left and right-aligned for charsets 177 and 178;
+  // font of `face` and `charset` at `sizePoints`; then the text.
+  void SetStatusText(const std::string& text, const std::string& face, int charset,
+                     int sizePoints);
+  // Shows the activity bar (the package's ShowActivityBar option).
+  void ShowActivityBar();
 
-// Progress of extraction and downloads: Reset(total, step, position) sets
-// the bar's range, position and step and restarts the activity bar; Step
-// advances both (kept for the bars until they are made).
-void ProgressReset(int64_t total, int step, int position);
-void ProgressStep();
+  // Posts the registered notification message to the registered
+  // notification window with wParam = code and lParam = detail; nothing
+  // when either is not registered.
+  void Notify(int code, intptr_t detail);
 
-// The window procedure, exposed for tests that host it in their own window.
-LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Progress of extraction and downloads: Reset(total, step, position) sets
+  // the bar's range, position and step and restarts the activity bar; Step
+  // advances both (kept for the bars until they are made).
+  void ProgressReset(int64_t total, int step, int position);
+  void ProgressStep();
+
+ private:
+  // Finds the window's object through the handle (set at WM_NCCREATE).
+  static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void OnCreate(HWND wnd);
+  void MakeDisplayParts(HWND wnd);
+  void SetLabelFont(HFONT font);
+  void ApplyProgress();
+  void ApplyActivity();
+  void Destroyed();
+  bool MayClose();
+
+  TWindowWork* work_ = nullptr;
+  HWND main_ = nullptr;
+  HWND label_ = nullptr;
+  HWND progress_ = nullptr;
+  HWND activity_ = nullptr;
+  TScopedFont labelFont_;
+  bool destroyed_ = false;
+  HWND notifyWnd_ = nullptr;
+  UINT notifyMsg_ = 0;
+  int activityCounter_ = 0;
+  // A hidden run makes the bars when the window is first shown; until then
+  // their state is kept here (and kept up to date after).
+  bool partsOnShow_ = false;
+  bool partsMade_ = false;
+  bool activityShown_ = false;
+  bool progressSet_ = false;
+  int64_t progressTotal_ = 0;
+  int progressStep_ = 1;
+  int64_t progressPos_ = 0;
+  // The charset of the language entry chosen for the process: the sides
+  // of the label and the activity bar.
+  int charset_ = 0;
+};
 #endif

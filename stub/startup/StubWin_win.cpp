@@ -20,32 +20,6 @@
 
 namespace {
 
-struct StubWinState {
-  TWindowWork* work = nullptr;
-  HWND main = nullptr;
-  HWND label = nullptr;
-  HWND progress = nullptr;
-  HWND activity = nullptr;
-  TScopedFont labelFont;
-  bool destroyed = false;
-  HWND notifyWnd = nullptr;
-  UINT notifyMsg = 0;
-  int activityCounter = 0;
-  // A hidden run makes the bars when the window is first shown; until then
-  // their state is kept here (and kept up to date after).
-  bool partsOnShow = false;
-  bool partsMade = false;
-  bool activityShown = false;
-  bool progressSet = false;
-  int64_t progressTotal = 0;
-  int progressStep = 1;
-  int64_t progressPos = 0;
-  // The charset of the language entry chosen for the process: the sides
-  // of the label and the activity bar.
-  int charset = 0;
-};
-StubWinState g;
-
 const UINT_PTR kTimerId = 1;
 
 HWND MakeChild(HWND parent, const char* cls, DWORD style, const ChildPlace& p) {
@@ -59,59 +33,6 @@ HFONT MakeFont(const std::string& face, int charset, int height) {
                      DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
-// The label keeps the font it is given; the one before is deleted.
-void SetLabelFont(HFONT font) {
-  if (!g.label || !font) return;
-  SendMessageA(g.label, WM_SETFONT, (WPARAM)font, TRUE);
-  g.labelFont.Reset(font);
-}
-
-void ApplyProgress() {
-  if (!g.progress || !g.progressSet) return;
-  ProgressRange range = RangeFor(g.progressTotal);
-  if (range.wide)
-    SendMessageA(g.progress, PBM_SETRANGE32, 0, range.max);
-  else
-    SendMessageA(g.progress, PBM_SETRANGE, 0, MAKELPARAM(0, range.max));
-  SendMessageA(g.progress, PBM_SETPOS, (WPARAM)g.progressPos, 0);
-  SendMessageA(g.progress, PBM_SETSTEP, (WPARAM)g.progressStep, 0);
-}
-
-void ApplyActivity() {
-  if (!g.activity || !g.progressSet) return;
-  SendMessageA(g.activity, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
-  SendMessageA(g.activity, PBM_SETPOS, (WPARAM)g.activityCounter, 0);
-  SendMessageA(g.activity, PBM_SETSTEP, 1, 0);
-}
-
-// The two bars, with what was set before they existed.
-void MakeDisplayParts(HWND wnd) {
-  if (g.partsMade) return;
-  g.partsMade = true;
-  // comctl32 is bound by name from the system directory: a static import
-  // would be resolved from the setup file's own folder first, where a
-  // planted copy could wait.
-  typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
-  InitFn init = reinterpret_cast<InitFn>(
-      reinterpret_cast<void*>(LoadProc("comctl32.dll", "InitCommonControlsEx")));
-  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
-  if (init) init(&icc);
-  StubWinLayout l = ChildLayout(g.charset);
-  g.progress = MakeChild(wnd, PROGRESS_CLASSA, WS_VISIBLE, l.progress);
-  g.activity = MakeChild(wnd, PROGRESS_CLASSA, g.activityShown ? WS_VISIBLE : 0, l.activity);
-  ApplyProgress();
-  ApplyActivity();
-}
-
-void OnCreate(HWND wnd) {
-  g.main = wnd;
-  // The label is a system class: it costs no library.
-  g.label = MakeChild(wnd, "Static", WS_VISIBLE, ChildLayout(g.charset).label);
-  SetLabelFont(MakeFont("Tahoma", DEFAULT_CHARSET, -11));
-  if (!g.partsOnShow) MakeDisplayParts(wnd);
-  SetTimer(wnd, kTimerId, 1000, nullptr);
-}
-
 void OnPaint(HWND wnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
@@ -122,19 +43,74 @@ void OnPaint(HWND wnd) {
   EndPaint(wnd, &ps);
 }
 
-void DestroyMainWindow() {
+}  // namespace
+
+// The label keeps the font it is given; the one before is deleted.
+void TMainWindow::SetLabelFont(HFONT font) {
+  if (!label_ || !font) return;
+  SendMessageA(label_, WM_SETFONT, (WPARAM)font, TRUE);
+  labelFont_.Reset(font);
+}
+
+void TMainWindow::ApplyProgress() {
+  if (!progress_ || !progressSet_) return;
+  ProgressRange range = RangeFor(progressTotal_);
+  if (range.wide)
+    SendMessageA(progress_, PBM_SETRANGE32, 0, range.max);
+  else
+    SendMessageA(progress_, PBM_SETRANGE, 0, MAKELPARAM(0, range.max));
+  SendMessageA(progress_, PBM_SETPOS, (WPARAM)progressPos_, 0);
+  SendMessageA(progress_, PBM_SETSTEP, (WPARAM)progressStep_, 0);
+}
+
+void TMainWindow::ApplyActivity() {
+  if (!activity_ || !progressSet_) return;
+  SendMessageA(activity_, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
+  SendMessageA(activity_, PBM_SETPOS, (WPARAM)activityCounter_, 0);
+  SendMessageA(activity_, PBM_SETSTEP, 1, 0);
+}
+
+// The two bars, with what was set before they existed.
+void TMainWindow::MakeDisplayParts(HWND wnd) {
+  if (partsMade_) return;
+  partsMade_ = true;
+  // comctl32 is bound by name from the system directory: a static import
+  // would be resolved from the setup file's own folder first, where a
+  // planted copy could wait.
+  typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+  InitFn init = reinterpret_cast<InitFn>(
+      reinterpret_cast<void*>(LoadProc("comctl32.dll", "InitCommonControlsEx")));
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
+  if (init) init(&icc);
+  StubWinLayout l = ChildLayout(charset_);
+  progress_ = MakeChild(wnd, PROGRESS_CLASSA, WS_VISIBLE, l.progress);
+  activity_ = MakeChild(wnd, PROGRESS_CLASSA, activityShown_ ? WS_VISIBLE : 0, l.activity);
+  ApplyProgress();
+  ApplyActivity();
+}
+
+void TMainWindow::OnCreate(HWND wnd) {
+  main_ = wnd;
+  // The label is a system class: it costs no library.
+  label_ = MakeChild(wnd, "Static", WS_VISIBLE, ChildLayout(charset_).label);
+  SetLabelFont(MakeFont("Tahoma", DEFAULT_CHARSET, -11));
+  if (!partsOnShow_) MakeDisplayParts(wnd);
+  SetTimer(wnd, kTimerId, 1000, nullptr);
+}
+
+void TMainWindow::Destroyed() {
   LogLine(".. DestroyMainWindow() - Start");
-  if (g.work) g.work->Network().SetAbort(true);
+  if (work_) work_->Network().SetAbort(true);
   PostQuitMessage(0);
-  g.destroyed = true;
+  destroyed_ = true;
   LogLine(".. DestroyMainWindow() - End");
 }
 
 // True when the close may go on (default handling destroys the window).
-bool CloseMainWindow() {
+bool TMainWindow::MayClose() {
   LogLine(".. CloseMainWindow() - Start");
   // Without work there is no download to stop: the window closes at once.
-  TNetwork* network = g.work ? &g.work->Network() : nullptr;
+  TNetwork* network = work_ ? &work_->Network() : nullptr;
   bool abort = network ? network->AbortRequested() : true;
   bool close = MayCloseMainWindow(&abort);
   if (network) network->SetAbort(abort);
@@ -142,60 +118,58 @@ bool CloseMainWindow() {
   return close;
 }
 
-}  // namespace
-
-HWND MainWindow() { return g.main; }
-bool MainWindowClosed() { return g.destroyed; }
-HWND StatusLabel() { return g.label; }
-
-void Notify(int code, intptr_t detail) {
-  if (g.notifyWnd && g.notifyMsg) PostMessageA(g.notifyWnd, g.notifyMsg, (WPARAM)code, (LPARAM)detail);
+void TMainWindow::Notify(int code, intptr_t detail) {
+  if (notifyWnd_ && notifyMsg_) PostMessageA(notifyWnd_, notifyMsg_, (WPARAM)code, (LPARAM)detail);
 }
 
-void ShowActivityBar() {
-  g.activityShown = true;
-  if (g.activity) ShowWindow(g.activity, SW_SHOW);
+void TMainWindow::ShowActivityBar() {
+  activityShown_ = true;
+  if (activity_) ShowWindow(activity_, SW_SHOW);
 }
 
-void SetStatusText(HWND label, const std::string& text, const std::string& face, int charset,
-                   int sizePoints) {
-  if (!label) return;
+void TMainWindow::SetStatusText(const std::string& text, const std::string& face, int charset,
+                                int sizePoints) {
+  if (!label_) return;
   if (IsRightToLeftCharset(charset)) {
-    SetWindowLongA(label, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_RIGHT);
-    SetWindowLongA(label, GWL_EXSTYLE, WS_EX_RTLREADING);
+    SetWindowLongA(label_, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_RIGHT);
+    SetWindowLongA(label_, GWL_EXSTYLE, WS_EX_RTLREADING);
   } else {
-    SetWindowLongA(label, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_LEFT);
-    SetWindowLongA(label, GWL_EXSTYLE, 0);
+    SetWindowLongA(label_, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_LEFT);
+    SetWindowLongA(label_, GWL_EXSTYLE, 0);
   }
-  HFONT font = MakeFont(face, charset, -PointsToPixels(sizePoints));
-  if (label == g.label) {
-    SetLabelFont(font);
-  } else if (font) {
-    SendMessageA(label, WM_SETFONT, (WPARAM)font, TRUE);
-  }
-  SetWindowTextA(label, text.c_str());
+  SetLabelFont(MakeFont(face, charset, -PointsToPixels(sizePoints)));
+  SetWindowTextA(label_, text.c_str());
 }
 
-void ProgressReset(int64_t total, int step, int position) {
-  g.progressSet = true;
-  g.progressTotal = total;
-  g.progressStep = step;
-  g.progressPos = position;
-  g.activityCounter = 0;
+void TMainWindow::ProgressReset(int64_t total, int step, int position) {
+  progressSet_ = true;
+  progressTotal_ = total;
+  progressStep_ = step;
+  progressPos_ = position;
+  activityCounter_ = 0;
   ApplyProgress();
   ApplyActivity();
 }
 
-void ProgressStep() {
+void TMainWindow::ProgressStep() {
   // The bar itself wraps past its end; the kept position is only for a bar
   // made later, which shows it clamped.
-  g.progressPos += g.progressStep;
-  if (g.progress) SendMessageA(g.progress, PBM_STEPIT, 0, 0);
-  g.activityCounter = NextActivity(g.activityCounter);
-  if (g.activity) SendMessageA(g.activity, PBM_SETPOS, (WPARAM)g.activityCounter, 0);
+  progressPos_ += progressStep_;
+  if (progress_) SendMessageA(progress_, PBM_STEPIT, 0, 0);
+  activityCounter_ = NextActivity(activityCounter_);
+  if (activity_) SendMessageA(activity_, PBM_SETPOS, (WPARAM)activityCounter_, 0);
 }
 
-LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TMainWindow::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  TMainWindow* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+  return self ? self->OnMessage(wnd, msg, wParam, lParam) : DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+LRESULT TMainWindow::OnMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       OnCreate(wnd);
@@ -207,31 +181,31 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam) MakeDisplayParts(wnd);
       break;
     case WM_CLOSE:
-      if (!CloseMainWindow()) return 0;
+      if (!MayClose()) return 0;
       break;
     case WM_DESTROY:
       TraceTextLine("- wm_Destroy -");
-      DestroyMainWindow();
+      Destroyed();
       break;
     case WM_QUIT:
       TraceTextLine("- wm_Quit -");
-      DestroyMainWindow();
+      Destroyed();
       break;
     case WM_TIMER:
-      if (g.work) g.work->TimerTick(wnd);
+      if (work_) work_->TimerTick(wnd);
       break;
     case wm_ShutDown:
-      if (g.work) g.work->SetAgentStopCountdown(StopCountdownOf(wParam));
+      if (work_) work_->SetAgentStopCountdown(StopCountdownOf(wParam));
       break;
     case wm_LocalMsg:
-      g.notifyWnd = (HWND)wParam;
-      g.notifyMsg = (UINT)lParam;
+      notifyWnd_ = (HWND)wParam;
+      notifyMsg_ = (UINT)lParam;
       Notify(50, (intptr_t)wnd);
       Notify(51, wm_AgentMsg);
       break;
     case wm_AgentMsg:
       // Values of the agent protocol are signed 32-bit on both pointer sizes.
-      return g.work ? (LRESULT)g.work->AgentCommand((int32_t)wParam, (int32_t)lParam) : 0;
+      return work_ ? (LRESULT)work_->AgentCommand((int32_t)wParam, (int32_t)lParam) : 0;
     default:
       // Stops AutoPlay for a disk inserted while the stub runs.
       if (msg != 0 && msg == AutoPlayMessage()) return 1;
@@ -240,13 +214,13 @@ LRESULT CALLBACK StubWinProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }
 
-void WinMain_Stub(TWindowWork* work, bool hiddenRun) {
+void TMainWindow::Run(TWindowWork* work, bool hiddenRun) {
   // Nothing of an earlier window of the process (a test hosting several),
   // not even the handles of its bars, which a new window may reuse.
-  g.destroyed = g.partsMade = g.activityShown = g.progressSet = false;
-  g.progress = g.activity = nullptr;
-  g.work = work;
-  g.partsOnShow = hiddenRun;
+  destroyed_ = partsMade_ = activityShown_ = progressSet_ = false;
+  progress_ = activity_ = nullptr;
+  work_ = work;
+  partsOnShow_ = hiddenRun;
 
   HINSTANCE inst = GetModuleHandleA(nullptr);
   // A window hosted without work has the first class name and the texts of
@@ -256,7 +230,7 @@ void WinMain_Stub(TWindowWork* work, bool hiddenRun) {
   const std::string cls = work ? work->ClassName() : std::string(kInitialClassName);
   WNDCLASSA wc = {};
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = StubWinProc;
+  wc.lpfnWndProc = Proc;
   wc.hInstance = inst;
   wc.hIcon = LoadIconA(inst, "MainIcon");
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -267,9 +241,9 @@ void WinMain_Stub(TWindowWork* work, bool hiddenRun) {
   CenterInWorkArea(kStubWinWidth, kStubWinHeight, left, top);
   // The first text lookup of the process: it fixes the language entry.
   std::string caption = own.LangText(lang::kCaption.name, lang::kCaption.fallback);
-  g.charset = own.Charset();
+  charset_ = own.Charset();
   HWND wnd = CreateWindowExA(0, cls.c_str(), caption.c_str(), kStubWinStyle, left, top,
-                             kStubWinWidth, kStubWinHeight, nullptr, nullptr, inst, nullptr);
+                             kStubWinWidth, kStubWinHeight, nullptr, nullptr, inst, this);
   SetMessageFont(own.FontName(), own.FontSize(), own.Charset());
 
   if (wnd) {
@@ -281,12 +255,12 @@ void WinMain_Stub(TWindowWork* work, bool hiddenRun) {
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
-      if (g.destroyed) break;
+      if (destroyed_) break;
     }
   }
-  if (g.main) KillTimer(g.main, kTimerId);
+  if (main_) KillTimer(main_, kTimerId);
   // The work ends with this call: a message dispatched later reaches none.
-  g.work = nullptr;
+  work_ = nullptr;
   if (work) work->Network().SetAbort(true);
   HTTP_Unload();
   Notify(AUN_LoopEnded, 0);

@@ -48,18 +48,18 @@ int RangeHigh(HWND bar) {
 
 int Pos(HWND bar) { return (int)SendMessageA(bar, PBM_GETPOS, 0, 0); }
 
-// Runs inside WinMain_Stub's loop, from a one-shot thread timer `id`: the
+// Runs inside the window's loop, from a one-shot thread timer `id`: the
 // window under test, with its own one-second tick stopped so that it starts
 // no work.
 HWND TakeMainWindow(UINT_PTR id) {
   KillTimer(nullptr, id);
-  HWND main = MainWindow();
+  HWND main = g_work->Window().Handle();
   if (main) KillTimer(main, 1);
   g_checked = true;
   return main;
 }
 
-// Runs inside WinMain_Stub's loop, 200 ms after the start.
+// Runs inside the window's loop, 200 ms after the start.
 void CALLBACK CheckWindow(HWND, UINT, UINT_PTR id, DWORD) {
   g_main = TakeMainWindow(id);
   ASSERT_NE(g_main, nullptr);
@@ -82,7 +82,7 @@ void CALLBACK CheckWindow(HWND, UINT, UINT_PTR id, DWORD) {
   HWND progress = GetWindow(label, GW_HWNDNEXT);
   HWND activity = GetWindow(progress, GW_HWNDNEXT);
   ASSERT_TRUE(label && progress && activity);
-  EXPECT_EQ(label, StatusLabel());
+  EXPECT_EQ(label, g_work->Window().StatusLabel());
   EXPECT_EQ(ClassOf(label), "Static");
   EXPECT_EQ(ClassOf(progress), "msctls_progress32");
   EXPECT_EQ(ClassOf(activity), "msctls_progress32");
@@ -98,24 +98,24 @@ void CALLBACK CheckWindow(HWND, UINT, UINT_PTR id, DWORD) {
     EXPECT_EQ(c.bottom - c.top, p.h);
   }
   EXPECT_FALSE(IsWindowVisible(activity));
-  ShowActivityBar();
+  g_work->Window().ShowActivityBar();
   EXPECT_TRUE(GetWindowLongA(activity, GWL_STYLE) & WS_VISIBLE);
 
   // Progress: reset, then steps; the activity bar counts 1..5 and back to 0.
-  ProgressReset(100, 5, 10);
+  g_work->Window().ProgressReset(100, 5, 10);
   EXPECT_EQ(RangeHigh(progress), 100);
   EXPECT_EQ(Pos(progress), 10);
   EXPECT_EQ(RangeHigh(activity), 5);
   const int activityAfter[] = {1, 2, 3, 4, 5, 0, 1};
   for (int expected : activityAfter) {
-    ProgressStep();
+    g_work->Window().ProgressStep();
     EXPECT_EQ(Pos(activity), expected);
   }
   EXPECT_EQ(Pos(progress), 10 + 7 * 5);
   // More steps than a 16-bit range holds still get their own range.
-  ProgressReset(70000, 1, 65535);
+  g_work->Window().ProgressReset(70000, 1, 65535);
   EXPECT_EQ(RangeHigh(progress), 70000);
-  ProgressStep();
+  g_work->Window().ProgressStep();
   EXPECT_EQ(Pos(progress), 65536);
   EXPECT_EQ(Pos(activity), 1);
 
@@ -127,7 +127,7 @@ void CALLBACK CheckWindow(HWND, UINT, UINT_PTR id, DWORD) {
   } statuses[] = {{177, SS_RIGHT, WS_EX_RTLREADING}, {0, SS_LEFT, 0}, {178, SS_RIGHT, WS_EX_RTLREADING},
                   {204, SS_LEFT, 0}};
   for (const StatusCase& c : statuses) {
-    SetStatusText(label, "Extracting", "Tahoma", c.charset, 8);
+    g_work->Window().SetStatusText("Extracting", "Tahoma", c.charset, 8);
     EXPECT_EQ((DWORD)GetWindowLongA(label, GWL_STYLE) & SS_TYPEMASK, c.align) << c.charset;
     EXPECT_EQ((DWORD)GetWindowLongA(label, GWL_EXSTYLE) & WS_EX_RTLREADING, c.exStyle) << c.charset;
     EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & WS_VISIBLE);
@@ -161,7 +161,7 @@ TEST(StubWin, WindowProgressStatusAndClose) {
   DWORD start = GetTickCount();
   TStubWork work(g_own, g_options, true);
   g_work = &work;
-  WinMain_Stub(&work, false);
+  work.Window().Run(&work, false);
   g_work = nullptr;
   EXPECT_TRUE(g_checked) << "the loop ended before the checks ran";
   EXPECT_FALSE(IsWindow(g_main));
@@ -175,12 +175,12 @@ void CALLBACK CheckHiddenRunWindow(HWND, UINT, UINT_PTR id, DWORD) {
   ASSERT_NE(g_main, nullptr);
   HWND label = GetWindow(g_main, GW_CHILD);
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label, StatusLabel());
+  EXPECT_EQ(label, g_work->Window().StatusLabel());
   EXPECT_EQ(GetWindow(label, GW_HWNDNEXT), nullptr);
 
-  ShowActivityBar();
-  ProgressReset(70000, 5, 10);
-  for (int i = 0; i < 3; ++i) ProgressStep();
+  g_work->Window().ShowActivityBar();
+  g_work->Window().ProgressReset(70000, 5, 10);
+  for (int i = 0; i < 3; ++i) g_work->Window().ProgressStep();
   EXPECT_EQ(GetWindow(label, GW_HWNDNEXT), nullptr) << "made before the window was shown";
 
   ShowWindow(g_main, SW_SHOWNOACTIVATE);
@@ -197,7 +197,7 @@ void CALLBACK CheckHiddenRunWindow(HWND, UINT, UINT_PTR id, DWORD) {
   ShowWindow(g_main, SW_HIDE);
   ShowWindow(g_main, SW_SHOWNOACTIVATE);
   EXPECT_EQ(GetWindow(activity, GW_HWNDNEXT), nullptr);
-  ProgressStep();
+  g_work->Window().ProgressStep();
   EXPECT_EQ(Pos(progress), 10 + 4 * 5);
   EXPECT_EQ(Pos(activity), 4);
 
@@ -214,7 +214,7 @@ TEST(StubWin, HiddenRunMakesItsBarsWhenShown) {
   ASSERT_NE(SetTimer(nullptr, 0, 200, CheckHiddenRunWindow), 0u);
   TStubWork work(g_own, g_options, true);
   g_work = &work;
-  WinMain_Stub(&work, true);
+  work.Window().Run(&work, true);
   g_work = nullptr;
   EXPECT_TRUE(g_checked) << "the loop ended before the checks ran";
   EXPECT_FALSE(IsWindow(g_main));

@@ -37,7 +37,7 @@ struct TStubOptions;
 // message boxes (ZMsgBox.h), the inform dialog and the message pump.
 class TMainWindowUI : public TUserInterface {
  public:
-  TMainWindowUI();
+  explicit TMainWindowUI(TMainWindow& window);
   void ErrorBox(int owner, const std::string& text, const std::string& caption, int charset,
                 const std::string& buttons) override;
   void AttentionBox(int owner, const std::string& text, const std::string& caption, int charset,
@@ -66,6 +66,7 @@ class TMainWindowUI : public TUserInterface {
   static void ToMainWindow(void* context, int kind, int64_t count, int64_t position, int step,
                            const std::string& text);
 
+  TMainWindow& window_;
   // The progress object of every download of the process.
   TProgBar downloadBar_;
   bool showOnStart_ = false;
@@ -106,6 +107,7 @@ class TStubWork : public TWindowWork {
   bool HiddenRun() const;
 
   TUserInterface& UserInterface() { return ui_; }
+  TMainWindow& Window() { return window_; }
   // The network of every download of the process: the main window stops a
   // running one through its abort flag.
   TNetwork& Network() override { return network_; }
@@ -115,9 +117,13 @@ class TStubWork : public TWindowWork {
   // The agent's window as the update cycle sees it.
   class TAgentWindowOfMain : public TAgentWindow {
    public:
+    explicit TAgentWindowOfMain(TMainWindow& window) : window_(window) {}
     void Notify(int code, int32_t detail) override;
     void PostQuit() override;
     void PostDestroy() override;
+
+   private:
+    TMainWindow& window_;
   };
 
   void AgentTimerTick();
@@ -129,6 +135,7 @@ class TStubWork : public TWindowWork {
   const TStubOptions& options_;
   const bool isAgent_;
   std::string className_;
+  TMainWindow window_;
   TMainWindowUI ui_;
   TInetNetwork network_;
   // The agent's run state, from the first tick to the last.

@@ -20,7 +20,8 @@
 
 // ---------------------------------------------------------------- TMainWindowUI
 
-TMainWindowUI::TMainWindowUI() : downloadBar_(TProgress{ToMainWindow, this}) {}
+TMainWindowUI::TMainWindowUI(TMainWindow& window)
+    : window_(window), downloadBar_(TProgress{ToMainWindow, this}) {}
 
 void TMainWindowUI::ErrorBox(int owner, const std::string& text, const std::string& caption,
                              int charset, const std::string& buttons) {
@@ -45,21 +46,21 @@ void TMainWindowUI::SuppressAutoPlay() { ::SuppressAutoPlay(); }
 bool TMainWindowUI::ShowInform(const std::string& title, const std::string& buttonCaption,
                                const std::string& text, const std::string& webAddress, int width,
                                int height, const std::string& face, int sizePoints, int charset) {
-  return ShowInformDialog(MainWindow(), title, buttonCaption, text, webAddress, width, height, face,
+  return ShowInformDialog(window_.Handle(), title, buttonCaption, text, webAddress, width, height, face,
                           sizePoints, charset);
 }
 void TMainWindowUI::ShowMainWindow(bool show) {
-  if (HWND main = MainWindow()) ShowWindow(main, show ? SW_SHOW : SW_HIDE);
+  if (HWND main = window_.Handle()) ShowWindow(main, show ? SW_SHOW : SW_HIDE);
 }
 void TMainWindowUI::SetStatusText(const std::string& text, const std::string& face, int charset,
                                   int sizePoints) {
-  ::SetStatusText(StatusLabel(), text, face, charset, sizePoints);
+  window_.SetStatusText(text, face, charset, sizePoints);
 }
-void TMainWindowUI::ShowActivityBar() { ::ShowActivityBar(); }
+void TMainWindowUI::ShowActivityBar() { window_.ShowActivityBar(); }
 void TMainWindowUI::ProgressReset(int64_t total, int step, int position) {
-  ::ProgressReset(total, step, position);
+  window_.ProgressReset(total, step, position);
 }
-void TMainWindowUI::ProgressStep() { ::ProgressStep(); }
+void TMainWindowUI::ProgressStep() { window_.ProgressStep(); }
 
 TProgress TMainWindowUI::DownloadProgress(bool showWindow) {
   showOnStart_ = showWindow;
@@ -80,7 +81,7 @@ void TMainWindowUI::ToMainWindow(void* context, int kind, int64_t count, int64_t
 
 void TMainWindowUI::Pump() { PumpMessages(0); }
 void TMainWindowUI::Wait(int milliseconds) { WaitPumping(milliseconds); }
-bool TMainWindowUI::WindowClosed() { return MainWindowClosed(); }
+bool TMainWindowUI::WindowClosed() { return window_.Closed(); }
 
 // ---------------------------------------------------------------- TStubWork
 
@@ -89,8 +90,10 @@ TStubWork::TStubWork(const TGFileInfo& own, const TStubOptions& options, bool is
       options_(options),
       isAgent_(isAgent),
       className_(kInitialClassName),
+      ui_(window_),
       setupRun_(ui_, SystemFiles(), network_),
-      updateRunner_(setupRun_) {
+      updateRunner_(setupRun_),
+      agentWindow_(window_) {
   setupRun_.ownPackage = &own_;
   setupRun_.ownExePath = options.exePath;
   setupRun_.updateAgent = isAgent_;
@@ -142,8 +145,10 @@ int32_t TStubWork::AgentCommand(int32_t command, int32_t value) {
   return RunAgentCommand(command, value, targets);
 }
 
-void TStubWork::TAgentWindowOfMain::Notify(int code, int32_t detail) { ::Notify(code, detail); }
+void TStubWork::TAgentWindowOfMain::Notify(int code, int32_t detail) {
+  window_.Notify(code, detail);
+}
 void TStubWork::TAgentWindowOfMain::PostQuit() { PostQuitMessage(0); }
 void TStubWork::TAgentWindowOfMain::PostDestroy() {
-  if (HWND main = MainWindow()) PostMessageA(main, WM_DESTROY, 0, 0);
+  if (HWND main = window_.Handle()) PostMessageA(main, WM_DESTROY, 0, 0);
 }
