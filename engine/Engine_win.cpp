@@ -39,7 +39,9 @@ enum ExitCode { kDone = 0, kCancelled = 1, kFailed = 2 };
 
 // The engine's log of one run: kept in memory and written at the end, so a
 // run writes nothing into a folder it leaves as it found it. The update
-// agent reads the failure line after a failed update.
+// agent reads it after a failed update: it is in the system's code page, as
+// the agent's texts are, and its last line, the run's outcome, has no line
+// break after it.
 class TRunLog {
  public:
   void Add(const std::wstring& line) {
@@ -48,11 +50,19 @@ class TRunLog {
     wchar_t stamp[32];
     wsprintfW(stamp, L"%04u-%02u-%02u %02u:%02u:%02u ", t.wYear, t.wMonth, t.wDay, t.wHour,
               t.wMinute, t.wSecond);
-    text_ += stamp + line + L"\r\n";
+    text_ += (text_.empty() ? L"" : L"\r\n") + std::wstring(stamp) + line;
   }
   bool Empty() const { return text_.empty(); }
   // Replaces the file: the log holds the last run on the folder.
-  void WriteTo(const std::wstring& path) const { WriteFileBytes(path, ToUtf8(text_)); }
+  void WriteTo(const std::wstring& path) const {
+    int n = WideCharToMultiByte(CP_ACP, 0, text_.c_str(), (int)text_.size(), nullptr, 0, nullptr,
+                                nullptr);
+    std::string bytes(n > 0 ? n : 0, '\0');
+    if (n > 0)
+      WideCharToMultiByte(CP_ACP, 0, text_.c_str(), (int)text_.size(), &bytes[0], n, nullptr,
+                          nullptr);
+    WriteFileBytes(path, bytes);
+  }
 
  private:
   std::wstring text_;

@@ -28,6 +28,8 @@ class TSetupRunner {
  public:
   virtual bool RunSetup(const std::string& setupFile, const std::string& agentFileName,
                         bool foreground, const std::string& extraParameters) = 0;
+  // The setup engine's exit code of the last run (0 when it was not read).
+  virtual int ExitCode() const = 0;
 
  protected:
   ~TSetupRunner() = default;

@@ -28,4 +28,7 @@ struct TAgentRuntime {
   // A request an agent command leaves for the next tick: fetch the
   // information file and do nothing else (command 32).
   bool justDownloadInfo = false;
+  // The installed folder was looked at for a setup run cut there (the
+  // first tick does it once, before any check).
+  bool cutSetupLookedFor = false;
 };

@@ -49,13 +49,19 @@ struct TUpdateBoxes {
   bool confirmInstall;      // RequestConfirmationBeforeInstall
 };
 
+// A notice in the update's boxes.
+void Notice(int owner, const std::string& text, const AgentSettings& s, const TUpdateBoxes& b,
+            TCycleRoles& roles) {
+  roles.ui.AttentionBox(owner, text, s.AttentionCaption(), b.charset, b.buttons);
+}
+
 // A forced notice (no close command) or a yes/no question with the caption
 // header, then a pause; false when the user answered no.
 bool AskOrTell(bool force, const std::string& text, const AgentSettings& s, const TUpdateBoxes& b,
                int pauseMs, TCycleRoles& roles) {
   bool go = true;
   if (force)
-    roles.ui.AttentionBox(kBoxPlainNoClose, text, s.AttentionCaption(), b.charset, b.buttons);
+    Notice(kBoxPlainNoClose, text, s, b, roles);
   else
     go = roles.ui.ConfirmYesNo(kBoxWithHeader, text, s.ConfirmCaption(), b.charset, b.buttons);
   roles.ui.Wait(pauseMs);
@@ -107,7 +113,7 @@ int ShutDownRunningProgram(const AgentSettings& s, const TUpdateBoxes& b, TCycle
     const std::string close = ProgName(s.MessageText(15), FileNamePart(path));
     TraceTextLine("s1=" + close + "<");
     while (processes.IsProgramRunning(path))
-      roles.ui.AttentionBox(kBoxWithHeader, close, s.AttentionCaption(), b.charset, b.buttons);
+      Notice(kBoxWithHeader, close, s, b, roles);
   }
   Stage(8);
   if (kind == ShutDownKind::Close) processes.CloseProgram(path);
@@ -124,8 +130,9 @@ int ShutDownRunningProgram(const AgentSettings& s, const TUpdateBoxes& b, TCycle
 // Stages 10 and 11: the new setup's run, then the update file goes. Only
 // the file-name part of its name is used: the name comes from a downloaded
 // file. After a completed installation the shortcuts the information file
-// names go. True when the installation completed.
-bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles) {
+// names go. True when the installation completed; otherwise `failure` says
+// why, after the agent's text for it (s25).
+bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles, std::string& failure) {
   Stage(10);
   const std::string updateFile = roles.folder + FileNamePart(s.NameOfUpdateFile());
   const TSetupShortcuts shortcuts = SetupShortcutsOf(s);
@@ -140,6 +147,16 @@ bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles) {
     s.SetVersionOriginal(s.VersionNew());
     const stub::TResult removed = RemoveSetupShortcuts(shortcuts, s, roles.files);
     if (!removed) LogLine("ERROR: " + removed.Reason());
+  } else {
+    // The installed release is as it was. The engine's exit code, and its
+    // own account of the failure, which ends its log: the file and the
+    // system's reason.
+    std::string why = "Setup exit code " + IntText(roles.setup.ExitCode()) + ". ";
+    const std::string log = roles.files.ReadFile(roles.folder + "install.log", 1 << 16, 0);
+    const size_t at = log.find("Failed: ");
+    if (at != std::string::npos) why += log.c_str() + at;
+    LogLine(why);
+    failure = s.MessageText(25) + why;
   }
   roles.files.RemoveFile(updateFile);
   return installed;
@@ -155,7 +172,7 @@ void FinishUpdate(bool installed, bool restart, const std::string& path, const A
       answer = roles.ui.ConfirmYesNo(kBoxPlain, finish + s.MessageText(17), s.ConfirmCaption(),
                                      b.charset, b.buttons);
     else
-      roles.ui.AttentionBox(kBoxPlain, finish, s.AttentionCaption(), b.charset, b.buttons);
+      Notice(kBoxPlain, finish, s, b, roles);
   }
   Stage(12);
   TraceTextLine(BoolText(restart) + " " + BoolText(answer) + " >" + path + "<");
@@ -170,12 +187,14 @@ void TellWhyNoUpdate(bool testMode, const std::string& downloadError, int code,
   TracePidLine(" TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
   const int charset = (int)settings.CharSet();
   const std::string buttons = settings.BtnText();
-  if (!testMode && !connected) {
-    std::string text = settings.MessageText(2);
-    if (!netError.empty()) text += "<P><P>" + netError;
+  const bool offline = !testMode && !connected;
+  if (offline || (!testMode && !downloadError.empty())) {
+    std::string text = offline ? settings.MessageText(2) : downloadError;
+    if (offline && !netError.empty()) {
+      text += "<P><P>";
+      text += netError;
+    }
     roles.ui.ErrorBox(kBoxWithHeader, text, settings.ErrorCaption(), charset, buttons);
-  } else if (!testMode && !downloadError.empty()) {
-    roles.ui.ErrorBox(kBoxWithHeader, downloadError, settings.ErrorCaption(), charset, buttons);
   } else {
     std::string text = settings.MessageText(21);
     if (DeveloperMode()) text += "<P><P>(" + IntText(code) + " - " + reason + ")   ";
@@ -199,6 +218,17 @@ void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& ro
   AUState& state = agent.state;
   if (tick.Busy) return;
   tick.Busy = true;
+  // The reference engine installs a release in one step and keeps a journal
+  // in the folder while it does; a run cut there (the machine switched off)
+  // is finished by its uninstaller, before any check.
+  if (!agent.cutSetupLookedFor) {
+    agent.cutSetupLookedFor = true;
+    if (roles.files.FileExists(roles.folder + "install.journal")) {
+      const std::string uninstaller = "\"" + roles.folder + "uninstall.exe\"";
+      roles.processes.StartProgram(uninstaller + " /recover", false);
+      roles.processes.WaitProgramExit(uninstaller);
+    }
+  }
   if (agent.justDownloadInfo) {
     TraceTextLine("-------------- JustDownloadInfoFile ---------------");
     agent.justDownloadInfo = false;
@@ -261,7 +291,7 @@ bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& rol
     if (settings.AutoInform() == 1) {
       TDownloadRoles downloads = DownloadRoles(agent, roles);
       PerformAutoInform(settings, downloads, roles.window, tick.Status);
-    } else if (PerformAutoUpdate(agent, settings, roles)) {
+    } else if (PerformAutoUpdate(agent, settings, roles, downloadError)) {
       ReStartAutoUpdateExe(agent, roles);
     }
     TracePidLine(" ==== PerformShot-2 ====");
@@ -269,12 +299,15 @@ bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& rol
   if (state.ManualCheck == 1) {
     roles.ui.Wait(1000);
     roles.ui.ShowMainWindow(false);
-    if (!performed) TellWhyNoUpdate(testMode, downloadError, code, reason, settings, roles);
+    // A setup that failed is told as a download error is, test mode or not.
+    if (!performed || !downloadError.empty())
+      TellWhyNoUpdate(testMode && !performed, downloadError, code, reason, settings, roles);
   }
   return performed;
 }
 
-bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycleRoles& roles) {
+bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycleRoles& roles,
+                       std::string& failure) {
   AUTickState& tick = agent.tick;
   LogLine("PerformAutoUpdate() - START");
   Stage(4);
@@ -286,7 +319,7 @@ bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycleRoles& role
       std::string path;
       const int closed = ShutDownRunningProgram(s, boxes, roles, path);
       const bool restart = s.RestartProcess() && closed == 2;
-      installed = RunNewSetup(tick, s, roles);
+      installed = RunNewSetup(tick, s, roles, failure);
       FinishUpdate(installed, restart, path, s, boxes, roles);
     }
   }

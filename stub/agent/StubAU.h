@@ -50,5 +50,6 @@ void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& ro
 bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles);
 // Stages 4 to 13: the download question, the download, the shut-down of
 // the running program, the new setup's run and the restart.
-bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles);
+bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles,
+                       std::string& failure);
 void ReStartAutoUpdateExe(const TAgentRuntime& agent, TCycleRoles& roles);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -189,6 +190,7 @@ struct FakeHost : TNoUserInterface,
       store->WriteString(originalPath, "UnInstall", k.first, k.second);
     return setupResult;
   }
+  int ExitCode() const override { return setupResult ? 0 : 2; }
 
   TCycleRoles Roles() {
     return TCycleRoles{*this, *this, *this,          *this,   dirs,
@@ -398,6 +400,65 @@ TEST_F(StubAUTest, FailedSetupKeepsTheVersionButRestartsTheProgram) {
   EXPECT_TRUE(host.Has("delete C:\\Agent\\new-setup.exe"));
   EXPECT_TRUE(host.Has("start \"C:\\Apps\\K\\kolvar.exe\" shown"));
   EXPECT_FALSE(host.Has("destroy"));
+}
+
+// A setup that did not complete: its engine's exit code and its own
+// account of the failure (the line of its log naming the file and the
+// reason) go into the agent's log; a user who asked for the check is told,
+// in the agent's texts. The installed release is kept, so it is offered
+// again under the usual rules.
+TEST_F(StubAUTest, AFailedSetupIsLoggedAndToldToTheUserWhoAsked) {
+  store.WriteString(settings.OriginalFilePath(), "AutoUpdate", "s25", "Not installed. ");
+  host.files["C:\\Agent\\install.log"] =
+      "2026-12-17 10:00:00 Update of Kolvar 2 into C:\\Apps\\K\r\n"
+      "2026-12-17 10:00:01 Failed: C:\\Apps\\K\\help.chm: Access is denied.";
+  host.setupResult = false;
+  for (bool manual : {false, true}) {
+    SCOPED_TRACE(manual ? "a user's check" : "a due check");
+    host.boxes.clear();
+    LogCapture::lines.clear();
+    Original("Stamp", "0");
+    if (manual) {
+      ManualCheck();
+    } else {
+      state.ForcedCheck = true;
+      tick.TimerCount = 1;
+    }
+    Tick();
+    ASSERT_TRUE(host.Has("setup "));
+    EXPECT_TRUE(LogCapture::Logged(
+        "Setup exit code 2. Failed: C:\\Apps\\K\\help.chm: Access is denied."));
+    EXPECT_EQ(settings.VersionOriginal(), 1);
+    const std::string told =
+        "error 0 Not installed. Setup exit code 2. Failed: C:\\Apps\\K\\help.chm: Access is denied.";
+    EXPECT_EQ(std::count(host.boxes.begin(), host.boxes.end(), told), manual ? 1 : 0)
+        << ::testing::PrintToString(host.boxes);
+  }
+}
+
+// The first tick of an agent finishes a setup run cut in its folder (the
+// reference engine's journal is there) with the engine's uninstaller, and
+// waits for it, before anything else; later ticks do not look again.
+TEST_F(StubAUTest, TheFirstTickFinishesASetupRunCutInTheFolder) {
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "a journal" : "no journal");
+    TAgentRuntime fresh;
+    if (cut) host.files["C:\\Agent\\install.journal"] = "State=Replacing\r\n";
+    host.events.clear();
+    TCycleRoles roles = host.Roles();
+    state.ForcedCheck = true;
+    fresh.tick.TimerCount = 1;
+    RunAgentTick(fresh, settings, roles);
+    const std::vector<std::string> recovery = {
+        "start \"C:\\Agent\\uninstall.exe\" /recover hidden", "wait"};
+    ASSERT_GE(host.events.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(host.events.begin(), host.events.begin() + 2) == recovery,
+              cut);
+    EXPECT_EQ(host.Has("start \"C:\\Agent\\uninstall.exe"), cut);
+    host.events.clear();
+    RunAgentTick(fresh, settings, roles);
+    EXPECT_FALSE(host.Has("start \"C:\\Agent\\uninstall.exe")) << "looked again";
+  }
 }
 
 // After a completed update the shortcuts the information file names go,

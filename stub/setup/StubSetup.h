@@ -220,6 +220,7 @@ class TUpdateSetupRunner : public TSetupRunner {
   explicit TUpdateSetupRunner(TSetupRun& run) : run_(run) {}
   bool RunSetup(const std::string& setupFile, const std::string& agentFileName, bool foreground,
                 const std::string& extraParameters) override;
+  int ExitCode() const override { return run_.exitCode; }
 
  private:
   TSetupRun& run_;
