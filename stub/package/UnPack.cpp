@@ -16,10 +16,6 @@
 
 namespace {
 
-// Process-wide: the save error is shown for the first failed write of the
-// process only, however many extractions it runs.
-int g_writeFailures = 0;
-
 const uint32_t kReadPiece = 65536;
 
 std::string PartPath(const std::string& base, int part) {
@@ -108,6 +104,7 @@ class TExtraction {
   TExtractResult result_;
   std::string base_, partPath_;
   int part_ = 1;
+  int ownSaveErrors_ = 0;
   TTrailer trailer_;        // of the last part opened
   uint32_t counter_ = 0;    // records over the whole set
   uint64_t headerEnd_ = 0;  // just after the first part's header texts
@@ -313,7 +310,8 @@ void TExtraction::WriteRecordFile(const std::string& name, uint32_t date,
   // A missing or partial file fails the run: the engine must not start over
   // a stale or foreign file of that name.
   result_.WriteFailed = true;
-  if (++g_writeFailures != 1) return;
+  int& shown = rq_.SaveErrorsShown ? *rq_.SaveErrorsShown : ownSaveErrors_;
+  if (++shown != 1) return;
   ui_.ErrorBox(kBoxWithHeader,
                fullPath + "<P><P>Unable to save Extracted File!<P><P>" + files_.LastErrorText() +
                    "<P>" + "  Data Size: <T>" + UIntText(content.size()) + " Bytes<P>" +
@@ -352,8 +350,6 @@ bool TExtraction::NextPart() {
 }
 
 }  // namespace
-
-void ResetExtractFailures() { g_writeFailures = 0; }
 
 TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui,
                               TFileSystem& files) {

@@ -46,6 +46,10 @@ struct TExtractRequest {
   // A visible run: the pause at the end lets the user see the full bar. A
   // hidden run does not wait for the display.
   bool PaceDisplay = true;
+  // The count of save errors shown, kept by the caller across its
+  // extractions: the box comes at the first failed write only. Null: this
+  // extraction counts its own.
+  int* SaveErrorsShown = nullptr;
 };
 
 struct TExtractResult {
@@ -68,6 +72,3 @@ struct TExtractResult {
 TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui,
                               TFileSystem& files);
 
-// The save error is shown for the first failed write of the process only;
-// this forgets the failures counted so far (tests).
-void ResetExtractFailures();

@@ -127,7 +127,6 @@ class UnPackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_sources.clear();
-    ResetExtractFailures();
     g_trace.clear();
     TraceOut.Attach(CollectTrace);
     dir = ::testing::TempDir() + "unpack_" +
@@ -393,7 +392,10 @@ TEST_F(UnPackTest, FailedWritesShowOneBox) {
   m.Files.insert(m.Files.begin(), {File("fail1.txt"), File("fail2.txt")});
   FakeHost host;
   host.failPrefix = "fail";
-  TExtractResult r = ExtractPackage(Request(Write(m)), host, host);
+  int shown = 0;  // the setup run's count
+  TExtractRequest rq = Request(Write(m));
+  rq.SaveErrorsShown = &shown;
+  TExtractResult r = ExtractPackage(rq, host, host);
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0],
             "T:\\SETUP_1\\fail1.txt<P><P>Unable to save Extracted File!<P><P>Access is denied<P>"
@@ -404,11 +406,16 @@ TEST_F(UnPackTest, FailedWritesShowOneBox) {
   EXPECT_TRUE(r.WriteFailed);
   EXPECT_FALSE(r.ChecksPassed);
   EXPECT_EQ(r.EngineEntry, "");
-  // The count is per process: a second extraction shows nothing more.
+  // The count is the run's: a second extraction shows nothing more.
   FakeHost again;
   again.failPrefix = "fail";
-  ExtractPackage(Request(Write(m)), again, again);
+  ExtractPackage(rq, again, again);
   EXPECT_TRUE(again.errors.empty());
+  // An extraction without a count shows its own first failure.
+  FakeHost alone;
+  alone.failPrefix = "fail";
+  ExtractPackage(Request(Write(m)), alone, alone);
+  EXPECT_EQ(alone.errors.size(), 1u);
 }
 
 // Closing the window for good stops the walk where it is: nothing more is

@@ -177,6 +177,10 @@ struct TSetupRun {
   // The setup engine's exit code after RunSetup (0 when it cannot be read);
   // it becomes the stub's.
   int exitCode = 0;
+  // The save errors of extraction shown so far: the box comes for the
+  // first failed write of the process only, however many extractions it
+  // runs.
+  int saveErrorsShown = 0;
 };
 
 // The timer handler of a setup run: runs once (it stops timer 1 of `window`

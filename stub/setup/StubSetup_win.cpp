@@ -59,6 +59,7 @@ TExtractResult ExtractForEngine(TSetupRun& run, const TGFileInfo& reader, const 
   TPartDigestCheck partCheck(SystemSignatureCrypto(), reader, &run.ui);
   rq.PartCheck = &partCheck;
   rq.PaceDisplay = foregroundOp;
+  rq.SaveErrorsShown = &run.saveErrorsShown;
   if (foregroundOp) {
     run.ui.ShowMainWindow(true);
     run.ui.Wait(1000);
