@@ -11,11 +11,19 @@
 
 namespace {
 
-std::string g_chosenLanguage;  // ChosenLanguage: empty = not yet chosen
-UserLanguageFn g_userLanguage = nullptr;
+// The process's language choice, kept for the process on purpose: the first
+// text lookup chooses the entry (in practice on the stub's own package), and
+// every later lookup, on any package, uses it, so one run never mixes
+// languages. `userLanguage` is where the user's language comes from (null:
+// the system's); tests and the fuzzer set their own.
+struct TLanguageChoice {
+  std::string chosen;  // empty = not yet chosen
+  UserLanguageFn userLanguage = nullptr;
+};
+TLanguageChoice g_language;
 
 std::string CurrentUserLanguage() {
-  if (g_userLanguage) return g_userLanguage();
+  if (g_language.userLanguage) return g_language.userLanguage();
 #ifdef _WIN32
   return UserLanguageName();
 #else
@@ -47,9 +55,9 @@ bool IsDecimal(const std::string& text, int64_t& value) { return ParseInt64(text
 }  // namespace
 
 // ------------------------------------------------------------------ language choice
-void SetUserLanguageSource(UserLanguageFn fn) { g_userLanguage = fn; }
-void ResetChosenLanguage() { g_chosenLanguage.clear(); }
-const std::string& ChosenLanguage() { return g_chosenLanguage; }
+void SetUserLanguageSource(UserLanguageFn fn) { g_language.userLanguage = fn; }
+void ResetChosenLanguage() { g_language.chosen.clear(); }
+const std::string& ChosenLanguage() { return g_language.chosen; }
 
 std::string ChooseLanguageEntry(const std::string& block, const std::string& userLanguage) {
   const int count = SUB::Count(block);
@@ -136,10 +144,10 @@ bool TGFileInfo::TokenMatches(TFileSystem& files, const std::string& path, int k
 }
 
 std::string TGFileInfo::LangText(const std::string& key, const std::string& def) const {
-  if (g_chosenLanguage.empty())
-    g_chosenLanguage = ChooseLanguageEntry(language_, CurrentUserLanguage());
-  if (g_chosenLanguage == "*") return def;
-  return SUB::Lookup(g_chosenLanguage, key, std::string(), def);
+  std::string& chosen = g_language.chosen;
+  if (chosen.empty()) chosen = ChooseLanguageEntry(language_, CurrentUserLanguage());
+  if (chosen == "*") return def;
+  return SUB::Lookup(chosen, key, std::string(), def);
 }
 
 int TGFileInfo::Charset() const {
