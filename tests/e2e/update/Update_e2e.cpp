@@ -344,6 +344,101 @@ TEST_F(UpdateScenario, AFailedCheckChangesNothing) {
   }
 }
 
+// An update that fails on the user's machine: a file of the calculator held
+// open without sharing by another program, or a drive without room for
+// release 2. Release 1 stays whole (VersionOriginal 1) and runs again; the
+// agent logs the engine's exit code and the file it named and tells the
+// user who asked, in its own (Russian) texts. The same release is not
+// offered again before its time; republished with a new stamp, the next
+// check installs it whole once the file is free or there is room.
+TEST_F(UpdateScenario, AFailedUpdateKeepsRelease1UntilTheReleaseIsRepublished) {
+  const struct {
+    const char* what;
+    bool diskFull;
+    const char* shot;
+  } cases[] = {{"held file", false, "update-failed-held-file"},
+               {"disk full", true, "update-failed-disk-full"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring filler = L"S:\\filler.bin";
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.diskFull) {
+      if (!Exists(L"S:\\")) {
+        ADD_FAILURE() << "no small S: drive (scripts/small-drive needs root)";
+        continue;
+      }
+      target_ = L"S:\\Kolvar";
+      log_ = target_ + L"\\X_kolvar-update.log";
+    }
+    InstallAndStart();
+    ASSERT_TRUE(Publish(fixture_ + L"\\release-2", location_));
+    std::wstring named;
+    if (c.diskFull) {
+      // Room for the downloaded setup (under 1 MiB), not for release 2.
+      ULARGE_INTEGER free{};
+      ASSERT_TRUE(GetDiskFreeSpaceExW(L"S:\\", &free, nullptr, nullptr));
+      ASSERT_GT(free.QuadPart, 1800000ull);
+      ASSERT_TRUE(kv::WriteFileText(filler, std::string(free.QuadPart - 1800000, '\0')));
+      named = target_ + L": ";
+    } else {
+      named = target_ + L"\\help.chm: ";
+      held = CreateFileW((target_ + L"\\help.chm").c_str(), GENERIC_READ, 0, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+
+    // The user's check: the question before it, the calculator closed, the
+    // setup failing, and the agent saying so.
+    DWORD agent = StartAgent(L"/TEST=2");
+    ASSERT_NE(agent, 0u);
+    ASSERT_TRUE(AnswerYes(agent, 60000)) << "no question before the check";
+    EXPECT_TRUE(calc_.WaitExit(180000)) << "the calculator was not closed for the update";
+    HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, agent, 240000);
+    ASSERT_NE(box, nullptr) << "the user was not told" << kv::ReadFileText(log_);
+    kv::Settle(1500);  // the box draws its buttons after it is shown
+    kv::Screenshot(c.shot);
+    const std::wstring told = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+    EXPECT_NE(told.find(L"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u0438\u0442\u044c "
+                        L"\u043d\u043e\u0432\u0443\u044e \u0432\u0435\u0440\u0441\u0438\u044e "
+                        L"\u043d\u0435 \u0443\u0434\u0430\u043b\u043e\u0441\u044c"),
+              std::wstring::npos)
+        << Narrow(told);
+    EXPECT_NE(told.find(named), std::wstring::npos) << Narrow(told);
+    ASSERT_TRUE(AnswerYes(agent, 1000));
+    EXPECT_TRUE(WaitLogLine(log_, "Setup exit code 2. Failed: " + Narrow(named), 30000))
+        << kv::ReadFileText(log_);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    DeleteFileW(filler.c_str());
+    EXPECT_TRUE(WaitProcessEnd(agent, 60000));
+
+    // Release 1 is whole and runs again (the agent restarted it).
+    EXPECT_EQ(FileVersion(target_ + L"\\kolvar.exe"), L"1.0.0.1");
+    EXPECT_EQ(IniValue(target_ + L"\\kolvar.original", "OriginalSetup", "VersionOriginal"), "1");
+    for (const wchar_t* left : {L"install.journal", L"help.chm.backup", L"kolvar.exe.staged"})
+      EXPECT_FALSE(Exists(target_ + L"\\" + left)) << Narrow(left);
+    const DWORD again = WaitWindowProcess(L"TForm1", 0, 60000);
+    EXPECT_NE(again, 0u) << "release 1 does not run";
+
+    // Not offered again with the same stamp before the re-ask time.
+    size_t from = kv::ReadFileText(log_).size();
+    agent = StartAgent(L"/TEST=5");
+    EXPECT_TRUE(WaitLogLine(log_, "GetOkToPerformAU = 2 - Too early for retesting", 60000, from))
+        << kv::ReadFileText(log_);
+    EXPECT_TRUE(WaitProcessEnd(agent, 60000));
+
+    // Republished with a new stamp: the next check installs release 2 whole.
+    ASSERT_TRUE(Publish(fixture_ + L"\\release-2-stamp", location_));
+    agent = StartAgent(L"/TEST=5");
+    ASSERT_NE(agent, 0u);
+    ASSERT_TRUE(AnswerYes(agent, 120000)) << "no install question" << kv::ReadFileText(log_);
+    ASSERT_TRUE(AnswerYes(agent, 240000)) << "no restart question" << kv::ReadFileText(log_);
+    EXPECT_EQ(FileVersion(target_ + L"\\kolvar.exe"), L"1.0.0.2");
+    EXPECT_EQ(IniValue(target_ + L"\\kolvar.original", "OriginalSetup", "VersionOriginal"), "2");
+    EXPECT_NE(WaitWindowProcess(L"TForm1", again, 60000), 0u) << "release 2 does not run";
+    TearDown();
+  }
+}
+
 // A No to the install question: installs nothing; the question
 // comes back at the next due check (made due here by setting back the times
 // of the last check and the last offer, as a day passing would).
