@@ -162,23 +162,30 @@ function(kv_win_test name)
 endfunction()
 
 # kv_e2e_test(NAME SOURCES src... [LIBS lib...] [LOCALE ru|en] [TIMEOUT s]
-#             [DEPENDS target...] [SMOKE filter])
+#             [DEPENDS target...] [SMOKE filter] [FILTER filter])
 #   A Windows test program that drives the real programs. It finds them
 #   through KV_BIN (the build tree that holds kolvar.exe, stub.exe, ...).
+#   With FILTER, the x86_64 run is limited to the given --gtest_filter (the
+#   rest runs as another test, for example under another code page).
 #   With SMOKE, the i686 build tree runs the same program again, with the
 #   given --gtest_filter, against the i686 deliverables.
 function(kv_e2e_test name)
   if(NOT KV_WIN)
     return()
   endif()
-  cmake_parse_arguments(T "" "LOCALE;TIMEOUT;SMOKE" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCALE;TIMEOUT;SMOKE;FILTER" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(KV_WIN64)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE kv_driver ${T_LIBS} ${KV_GTEST} ${KV_GMOCK} kv_warnings)
     if(T_DEPENDS)
       add_dependencies(${name} ${T_DEPENDS})
     endif()
-    kv_add_wine_test(${name} ${name} "${T_LOCALE}" "${T_TIMEOUT}" "${CMAKE_BINARY_DIR}" "e2e")
+    set(filter)
+    if(T_FILTER)
+      set(filter --gtest_filter=${T_FILTER})
+    endif()
+    kv_add_wine_test(${name} ${name} "${T_LOCALE}" "${T_TIMEOUT}" "${CMAKE_BINARY_DIR}" "e2e"
+                     ${filter})
   elseif(T_SMOKE)
     # The test program comes from the x86_64 tree; the programs under test
     # are this tree's.

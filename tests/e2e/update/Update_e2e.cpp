@@ -351,6 +351,8 @@ TEST_F(UpdateScenario, AFailedCheckChangesNothing) {
 // user who asked, in its own (Russian) texts. The same release is not
 // offered again before its time; republished with a new stamp, the next
 // check installs it whole once the file is free or there is room.
+// (Runs under the Russian code page, as update_failed_e2e: the agent's
+// Russian texts go through the ANSI interface.)
 TEST_F(UpdateScenario, AFailedUpdateKeepsRelease1UntilTheReleaseIsRepublished) {
   const struct {
     const char* what;
