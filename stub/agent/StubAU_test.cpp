@@ -181,6 +181,14 @@ struct FakeHost : TNoUserInterface,
     events.push_back("start " + cmd + (shown ? " shown" : " hidden"));
     return true;
   }
+  // The cycle starts no engine itself: its setup runner does.
+  stub::TResultOf<std::unique_ptr<TStartedProgram>> StartWatched(const std::string&,
+                                                                 bool) override {
+    return stub::TResult::Fail("not the cycle's");
+  }
+  void WaitWindowGone(const std::string&) override {}
+  void PutAtom(const std::string&) override {}
+  bool TakeAtom(const std::string&) override { return false; }
   // ---- the setup run
   bool RunSetup(const std::string& file, const std::string& agent, bool foreground,
                 const std::string& extra) override {

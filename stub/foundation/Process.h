@@ -12,7 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "Result.h"
 
 // Windows-free handle type for the portable half; on Windows it holds an HWND.
 typedef std::uintptr_t WindowRef;
@@ -61,10 +64,22 @@ class TAnalizer {
   std::uint32_t processId_;
 };
 
+// A program started to be waited for (TProcesses::StartWatched).
+class TStartedProgram {
+ public:
+  virtual ~TStartedProgram() = default;
+  // Returns once the process has ended, dispatching messages meanwhile;
+  // its exit code, 0 when that cannot be read. It ends on the process
+  // itself, not on its exit code: a program may end with 259, the value
+  // that also means "still running".
+  virtual uint32_t WaitExit() = 0;
+};
+
 // The processes role: what the update cycle does to the program it
-// replaces, passed in explicitly so the cycle runs in memory in a test. The
-// running stub's is SystemProcesses() over the functions below (full paths
-// only, as the cycle names the program by the path it expanded).
+// replaces, and how a setup run starts its engine and learns how it ended,
+// passed in explicitly so both run in memory in a test. The running stub's
+// is SystemProcesses() over the functions below (full paths only, as the
+// cycle names the program by the path it expanded).
 class TProcesses {
  public:
   virtual bool IsProgramRunning(const std::string& path) = 0;
@@ -76,6 +91,17 @@ class TProcesses {
   // Starts a command line shown or hidden and lets it run on its own; false
   // when it could not be started.
   virtual bool StartProgram(const std::string& commandLine, bool shown) = 0;
+  // Starts a command line shown or hidden and keeps its process to wait
+  // for; the system's reason when it could not be started.
+  virtual stub::TResultOf<std::unique_ptr<TStartedProgram>> StartWatched(
+      const std::string& commandLine, bool shown) = 0;
+  // Returns when no top-level window of class `className` exists (no time
+  // limit: the caller knows the window goes away).
+  virtual void WaitWindowGone(const std::string& className) = 0;
+  // The global atom `name`, a flag another process can clear: PutAtom
+  // raises its count, TakeAtom lowers it and tells whether it was there.
+  virtual void PutAtom(const std::string& name) = 0;
+  virtual bool TakeAtom(const std::string& name) = 0;
 
  protected:
   ~TProcesses() = default;
@@ -113,9 +139,9 @@ bool QuitProgram(const std::string& path, bool fullPathOnly);
 // or the termination failed.
 bool TerminateProgram(const std::string& path, bool fullPathOnly);
 // Returns when no top-level window of that class and title exists; an empty
-// class or title matches any. No time limit: the caller must know the window
-// goes away.
-void WaitWindowGone(const std::string& className, const std::string& title);
+// class or a null title matches any. No time limit: the caller must know the
+// window goes away.
+void WaitWindowGone(const std::string& className, const char* title);
 // The top-most owner of a window, or nullptr for a window without owner.
 HWND RootOwner(HWND window);
 

@@ -313,13 +313,26 @@ bool TerminateProgram(const std::string& path, bool fullPathOnly) {
   return h && TerminateProcess(h.Get(), 0) != FALSE;
 }
 
-void WaitWindowGone(const std::string& className, const std::string& title) {
+void WaitWindowGone(const std::string& className, const char* title) {
   const char* cls = className.empty() ? nullptr : className.c_str();
-  const char* text = title.empty() ? nullptr : title.c_str();
-  while (FindWindowA(cls, text)) PumpMessages(100);
+  while (FindWindowA(cls, title)) PumpMessages(100);
 }
 
 namespace {
+
+class TSystemStarted : public TStartedProgram {
+ public:
+  explicit TSystemStarted(HANDLE process) : process_(process) {}
+  uint32_t WaitExit() override {
+    WaitObjectPumping(process_.Get(), INFINITE);
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_.Get(), &code)) code = 0;
+    return code;
+  }
+
+ private:
+  TScopedHandle process_;
+};
 
 class TSystemProcesses : public TProcesses {
  public:
@@ -331,6 +344,21 @@ class TSystemProcesses : public TProcesses {
   bool StartProgram(const std::string& commandLine, bool shown) override {
     TScopedHandle child(StartProcess(commandLine, shown ? SW_SHOWNORMAL : SW_HIDE));
     return child.Valid();
+  }
+  stub::TResultOf<std::unique_ptr<TStartedProgram>> StartWatched(const std::string& commandLine,
+                                                                 bool shown) override {
+    HANDLE process = StartProcess(commandLine, shown ? SW_SHOW : SW_HIDE);
+    if (!process) return stub::TResult::Fail(LastErrorText());
+    return std::unique_ptr<TStartedProgram>(new TSystemStarted(process));
+  }
+  void WaitWindowGone(const std::string& className) override {
+    ::WaitWindowGone(className, nullptr);
+  }
+  void PutAtom(const std::string& name) override { GlobalAddAtomA(name.c_str()); }
+  bool TakeAtom(const std::string& name) override {
+    const ATOM atom = GlobalFindAtomA(name.c_str());
+    if (atom) GlobalDeleteAtom(atom);
+    return atom != 0;
   }
 };
 

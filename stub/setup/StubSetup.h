@@ -145,28 +145,37 @@ std::string SpanLevel2CommandLine(const std::string& copyPath, const std::string
 // and only a strictly larger drive replaces it (ties keep the earlier one).
 char ChooseTempDrive(char systemDrive, const double freeCDE[3]);
 
-// ---------------------------------------------------------------- Win32
-#ifdef _WIN32
-#include <windows.h>
-
-#include "AgentRoles.h"
-
-class TFileSystem;
+// ---------------------------------------------------------------- the run
+class IniStore;
 class TNetwork;
-class TUserInterface;
+class TProcesses;
+class TSignatureCrypto;
 
 // What a setup run acts through, and what it knows of the program that runs
 // it. The program body makes one for the process and hands it to every call
-// below.
+// below; a test makes one over fakes.
 struct TSetupRun {
-  TSetupRun(TUserInterface& ui, TFileSystem& files, TNetwork& network)
-      : ui(ui), files(files), network(network) {}
+  TSetupRun(TUserInterface& ui, TFileSystem& files, TNetwork& network, TProcesses& processes,
+            TSignatureCrypto& crypto, IniStore& settingsStore)
+      : ui(ui),
+        files(files),
+        network(network),
+        processes(processes),
+        crypto(crypto),
+        settingsStore(settingsStore) {}
 
-  TUserInterface& ui;  // status line, boxes, progress, main window, waits
-  TFileSystem& files;  // extraction, the agent copy, the downloaded setup
-  TNetwork& network;   // the web install's download
+  TUserInterface& ui;        // status line, boxes, progress, main window, waits
+  TFileSystem& files;        // folders, extraction, the agent copy, the downloaded setup
+  TNetwork& network;         // the web install's download
+  TProcesses& processes;     // the engine, the level-2 copy, the completion atom
+  TSignatureCrypto& crypto;  // the digests of a disk set's parts and of a web setup
+  IniStore& settingsStore;   // the agent's settings files beside the stub (shortcuts)
   const TGFileInfo* ownPackage = nullptr;
   std::string ownExePath;
+  unsigned long processId = 0;  // names the run's folder
+  // "_" + the running thread's id: the engine's "/TH_ID=", its dialog's
+  // class and the completion atom carry it.
+  std::string threadToken;
   bool updateAgent = false;
   // From the command line, read once at the start: the stub's arguments
   // (passed on to the engine), a hidden run ("/hide" or the package's hidden
@@ -174,6 +183,9 @@ struct TSetupRun {
   std::string arguments;
   bool hidden = false;
   std::string spanDiskFile;
+  // Ask for every part of a disk set, even one already there (the span-disk
+  // setting "ForcePrompt").
+  bool forcePrompt = false;
   // The setup engine's exit code after RunSetup (0 when it cannot be read);
   // it becomes the stub's.
   int exitCode = 0;
@@ -183,37 +195,42 @@ struct TSetupRun {
   int saveErrorsShown = 0;
 };
 
-// The timer handler of a setup run: runs once (it stops timer 1 of `window`
-// first), RunOwnSetup, then posts the quit message.
-void SetupTimerTick(TSetupRun& run, HWND window);
 // The setup run of the own package, or the web install's: its temporary
 // folders are made as needed and removed before it returns.
 void RunOwnSetup(TSetupRun& run);
-// Extracts the package into the run's folder of `folders` (or its
-// alternative), starts the setup engine found there, waits for it and its
-// dialog, and tells from the completion atom whether the installation
-// completed.
-// `package` is the reader of `packagePath`, read once by the caller.
+// Extracts `package` (the reader of `packagePath`, read once by the caller)
+// into the run's folder of `folders` (or its alternative), starts the setup
+// engine found there, waits for it and its dialog, and tells from the
+// completion atom whether the installation completed.
 bool RunSetup(TSetupRun& run, TSetupFolders& folders, const TGFileInfo& package,
               const std::string& packagePath, const std::string& agentFileName, bool foregroundOp,
               const std::string& extraParameters);
-
-bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGFileInfo& reader);
-// The package's space for the cluster size there is below the free space,
-// and the folder exists.
-bool TempFits(TFileSystem& files, const std::string& targetFolder, const TGFileInfo& reader);
-// Waits while the process runs (exit code still 259), dispatching messages.
-void WaitProcessEnd(HANDLE process);
-// The span starter (level 1, on the first disk): copies the stub to its run
-// folder + "\Y_" + its file name and starts the copy hidden at level 2,
-// without waiting, so the first disk is free to be changed. The folder
-// stays for the copy when it started.
-void StartSpanLevel2(TSetupRun& run);
 // The web install: uses the setup file beside the stub or downloads it from
 // `source`, checks its web token against the own package's, and runs it.
 // Shows its own messages.
 void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& source,
                    const std::string& fileName);
+// The span starter (level 1, on the first disk): copies the stub to its run
+// folder + "\\Y_" + its file name and starts the copy hidden at level 2,
+// without waiting, so the first disk is free to be changed. The folder
+// stays for the copy when it started.
+void StartSpanLevel2(TSetupRun& run);
+// The question about the temporary drive (TempSpaceQuestion) asked; true
+// when none is asked or it is answered Yes.
+bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGFileInfo& reader);
+// The package's space for the cluster size there is below the free space,
+// and the folder exists.
+bool TempFits(TFileSystem& files, const std::string& targetFolder, const TGFileInfo& reader);
+
+// ---------------------------------------------------------------- Win32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "AgentRoles.h"
+
+// The timer handler of a setup run: runs once (it stops timer 1 of `window`
+// first), RunOwnSetup, then posts the quit message.
+void SetupTimerTick(TSetupRun& run, HWND window);
 // "ForcePrompt" of the span-disk settings is exactly "1".
 bool ForcePromptSetting();
 

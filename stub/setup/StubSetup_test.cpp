@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "AgentSettings.h"
 #include "GFileInfo.h"
+#include "InetHTTP.h"
 #include "MemoryFiles.h"
 #include "PackBuild.h"
 #include "PackFixtures.h"
+#include "Process.h"
+#include "Signature.h"
 #include "UnPack.h"
 #include "UserInterface.h"
 
@@ -275,6 +284,310 @@ TEST(TempSpaceQuestion, NoteOnlyWhenAskedOrShort) {
             "Zorvan will extract files to your Temp Drive (D:)<P><P>Esti");
   ResetChosenLanguage();
   SetUserLanguageSource(nullptr);
+}
+
+// ---------------------------------------------------------------- the run in memory
+
+const char kOwnExe[] = "E:\\Dl\\setup.exe";
+const char kRunFolder[] = "C:\\Temp\\SETUP_20480";
+
+// The setup run's world: files in memory, a user who answers from a script,
+// a network that serves what `server` holds, and an engine that records how
+// it was started and what it found.
+struct RunWorld : TNoUserInterface, TMemoryFileSystem, TNetwork, TProcesses, TSignatureCrypto {
+  MemoryIniStore settings;
+  TSetupRun run{*this, *this, *this, *this, *this, settings};
+  std::vector<std::string> boxes;      // errors, questions and disk prompts, in order
+  std::vector<bool> answers;           // for each question or prompt in turn; No when none left
+  std::vector<std::string> started;    // command lines, engines and others
+  std::vector<std::string> engineSaw;  // the files when the engine started
+  bool atomAtStart = false;            // the completion atom was there for it
+  uint32_t engineExit = 7;
+  bool engineStarts = true;
+  bool engineCompletes = true;  // it deletes the completion atom
+  std::map<std::string, int> atoms;
+  std::map<std::string, std::string> server;  // url -> body
+  std::vector<std::string> downloads;
+
+  RunWorld() {
+    run.ownExePath = kOwnExe;
+    run.processId = 4242;
+    run.threadToken = "_7";
+    folders.insert("C:\\Temp");
+    folders.insert("E:\\Dl");
+  }
+
+  bool Answer() {
+    const bool a = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return a;
+  }
+  void ErrorBox(int, const std::string& text, const std::string&, int,
+                const std::string&) override {
+    boxes.push_back("error: " + text);
+  }
+  bool ConfirmYesNo(int, const std::string& text, const std::string&, int,
+                    const std::string&) override {
+    boxes.push_back("question: " + text);
+    return Answer();
+  }
+  bool ConfirmOkCancel(int, const std::string& text, const std::string&, int,
+                       const std::string&) override {
+    boxes.push_back("prompt: " + text);
+    return Answer();
+  }
+
+  bool InternetConnected(std::string&) override { return true; }
+  int64_t HttpFileSize(const std::string&) override { return -1; }
+  void Download(const std::string& url, const std::string& target, std::string& content,
+                const TProgress&, std::string& error, uint64_t) override {
+    downloads.push_back(url);
+    auto it = server.find(url);
+    if (it == server.end()) {
+      error = "HTTP 404";
+    } else if (target.empty()) {
+      content = it->second;
+    } else {
+      WriteFile(target, it->second, 0, false);
+    }
+  }
+  void SetAbort(bool) override {}
+  bool AbortRequested() override { return false; }
+
+  bool IsProgramRunning(const std::string&) override { return false; }
+  void CloseProgram(const std::string&) override {}
+  void QuitProgram(const std::string&) override {}
+  void TerminateProgram(const std::string&) override {}
+  void WaitProgramExit(const std::string&) override {}
+  bool StartProgram(const std::string& command, bool) override {
+    started.push_back(command);
+    return true;
+  }
+  struct Engine : TStartedProgram {
+    explicit Engine(RunWorld& w) : w(w) {}
+    uint32_t WaitExit() override {
+      if (w.engineCompletes) w.atoms.erase("AutoUpdateAtomTokenByZorvan_7");
+      return w.engineExit;
+    }
+    RunWorld& w;
+  };
+  stub::TResultOf<std::unique_ptr<TStartedProgram>> StartWatched(const std::string& command,
+                                                                 bool) override {
+    started.push_back(command);
+    if (!engineStarts) return stub::TResult::Fail("The system cannot find the file specified.");
+    for (const auto& f : files) engineSaw.push_back(f.first);
+    atomAtStart = atoms.count("AutoUpdateAtomTokenByZorvan_7") != 0;
+    return std::unique_ptr<TStartedProgram>(new Engine(*this));
+  }
+  void WaitWindowGone(const std::string&) override {}
+  void PutAtom(const std::string& name) override { ++atoms[name]; }
+  bool TakeAtom(const std::string& name) override {
+    auto it = atoms.find(name);
+    if (it == atoms.end()) return false;
+    if (--it->second == 0) atoms.erase(it);
+    return true;
+  }
+
+  // No run here carries digests or a publisher key: the crypto is never asked.
+  bool Sha256(const TByteSource&, TDigest&, std::string& error) override {
+    error = "no crypto in this test";
+    return false;
+  }
+  TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
+                           std::string& error) override {
+    error = "no crypto in this test";
+    return TVerifyResult::Failed;
+  }
+
+  // What the run left behind: folders, files and locks beyond those given.
+  void ExpectNothingLeft(const std::set<std::string>& filesGiven) {
+    EXPECT_EQ(folders, (std::set<std::string>{"C:\\Temp", "E:\\Dl"}));
+    std::set<std::string> left;
+    for (const auto& f : files) left.insert(f.first);
+    EXPECT_EQ(left, filesGiven);
+    EXPECT_TRUE(locks.empty());
+    EXPECT_TRUE(atoms.empty());
+  }
+};
+
+TManifestFile PackFile(const std::string& name, bool start = false, const std::string& args = "") {
+  TManifestFile f;
+  f.Source = name;
+  f.Name = name;
+  f.Start = start;
+  f.Args = args;
+  return f;
+}
+
+// A setup of a text file and an engine ("*" with "/x"); the parts it makes.
+std::vector<TPart> SetupParts(uint64_t partSize = 0, const std::string& webToken = "") {
+  packfix::Sources()["a.txt"] = packfix::Noise(6000, 1);
+  packfix::Sources()["Engine.exe"] = "MZ engine";
+  TManifest m;
+  m.FileDate = "2026-12-16 10:00:00";
+  m.Compression = 0;
+  m.RecordSize = 1024;  // several records, so a small part size makes a set
+  m.PartSize = partSize;
+  if (!webToken.empty()) {
+    m.HasWeb = true;
+    m.WebURL = "http://dl.example/kolvar";
+    m.WebFileName = "setup-kolvar.exe";
+    m.WebToken = webToken;
+  }
+  m.Files = {PackFile("a.txt"), PackFile("Engine.exe", true, "/x")};
+  std::vector<TPart> parts;
+  TBuildReport report;
+  std::string error;
+  EXPECT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error, packfix::LoadFromMap))
+      << error;
+  return parts;
+}
+
+// A run's world with the stub at kOwnExe carrying `package`, run hidden
+// ("/hide").
+struct OwnStub {
+  RunWorld w;
+  std::unique_ptr<TGFileInfo> own;
+  explicit OwnStub(const std::string& package) {
+    w.files[kOwnExe] = package;
+    w.dates[kOwnExe] = kSetupDate;
+    own.reset(new TGFileInfo(PackageOf(w, kOwnExe)));
+    w.run.ownPackage = own.get();
+    w.run.hidden = true;
+    w.run.arguments = "/hide";
+  }
+  bool EngineSaw(const std::string& path) const {
+    return std::find(w.engineSaw.begin(), w.engineSaw.end(), path) != w.engineSaw.end();
+  }
+};
+
+TEST(SetupRun, ExtractsStartsTheEngineTakesItsExitCodeAndRemovesTheFolder) {
+  OwnStub t(SetupParts().at(0).Bytes);
+  RunWorld& w = t.w;
+  RunOwnSetup(w.run);
+  ASSERT_EQ(w.started.size(), 1u);
+  EXPECT_EQ(w.started[0].rfind("\"" + std::string(kRunFolder) + "\\Engine.exe\" /hide /x", 0), 0u)
+      << w.started[0];
+  EXPECT_NE(w.started[0].find(" /TH_ID=_7 /OriginExe=\"E:\\Dl\\setup.exe\""), std::string::npos)
+      << w.started[0];
+  EXPECT_TRUE(t.EngineSaw(std::string(kRunFolder) + "\\a.txt"));
+  EXPECT_TRUE(t.EngineSaw(std::string(kRunFolder) + "\\Engine.exe"));
+  EXPECT_EQ(w.run.exitCode, 7);
+  EXPECT_EQ(w.boxes, std::vector<std::string>());
+  w.ExpectNothingLeft({kOwnExe});
+}
+
+// The run counts as completed only when the engine deleted the atom it was
+// given; either way the atom and the folder are gone afterwards.
+TEST(SetupRun, CompletedOnlyWhenTheEngineTookTheAtom) {
+  for (const bool completes : {true, false}) {
+    SCOPED_TRACE(completes ? "engine completed" : "engine ended without completing");
+    OwnStub t(SetupParts().at(0).Bytes);
+    RunWorld& w = t.w;
+    w.engineCompletes = completes;
+    bool completed = !completes;
+    {
+      TSetupFolders folders(w, w, kOwnExe, w.run.processId);
+      completed = RunSetup(w.run, folders, *t.own, kOwnExe, "", false, "");
+    }
+    EXPECT_TRUE(w.atomAtStart);
+    EXPECT_EQ(completed, completes);
+    EXPECT_EQ(w.run.exitCode, 7);
+    w.ExpectNothingLeft({kOwnExe});
+  }
+}
+
+TEST(SetupRun, EveryEndWithoutTheEngineHasItsCodeAndLeavesNothing) {
+  const struct {
+    const char* name;
+    int damageAt;  // a byte of the package flipped from its end; 0: none
+    bool multiPart, engineStarts;
+    std::vector<bool> answers;
+    int code;
+    const char* box;  // the start of the one box shown, or none
+  } cases[] = {
+      {"damaged package", 3000, false, true, {}, kExitPackageDamaged, "error: Bad CRC!"},
+      {"disk prompt cancelled", 0, true, true, {false}, 0, "prompt: Please insert <B>DISK #2"},
+      {"engine cannot be started", 0, false, false, {}, kExitEngineNotStarted, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TPart> parts = SetupParts(c.multiPart ? 2048 + 4000 : 0);
+    if (c.multiPart) {
+      ASSERT_GE(parts.size(), 2u);
+    }
+    std::string first = parts.at(0).Bytes;
+    if (c.damageAt) first[first.size() - c.damageAt] ^= 0x55;
+    OwnStub t(first);
+    RunWorld& w = t.w;
+    w.engineStarts = c.engineStarts;
+    w.answers = c.answers;
+    RunOwnSetup(w.run);
+    EXPECT_EQ(w.run.exitCode, c.code);
+    if (c.box) {
+      ASSERT_EQ(w.boxes.size(), 1u);
+      EXPECT_EQ(w.boxes[0].rfind(c.box, 0), 0u) << w.boxes[0];
+    } else {
+      EXPECT_EQ(w.boxes, std::vector<std::string>());
+    }
+    EXPECT_EQ(w.started.size(), c.engineStarts ? 0u : 1u);
+    w.ExpectNothingLeft({kOwnExe});
+  }
+}
+
+// A web stub that fetches "setup-kolvar.exe" from `url`, always, with the
+// web token "webtok".
+std::string WebStub(const std::string& url) {
+  TManifest m;
+  m.FileDate = "2026-12-16 10:00:00";
+  m.WebInstall = true;
+  m.HasWeb = true;
+  m.WebURL = url;
+  m.WebFileName = "setup-kolvar.exe";
+  m.AlwaysDownload = "1";
+  m.WebToken = "webtok";
+  std::vector<TPart> parts;
+  TBuildReport report;
+  std::string error;
+  EXPECT_TRUE(BuildPackage(m, packfix::Stub(), parts, report, error, packfix::LoadFromMap))
+      << error;
+  return parts.empty() ? std::string() : parts[0].Bytes;
+}
+
+TEST(SetupRun, WebInstallDownloadsChecksTheTokenRunsTheSetupAndCleansUp) {
+  const std::string url = "http://dl.example/kolvar";
+  const struct {
+    const char* name;
+    const char* token;  // of the setup on the server; null: nothing there
+    int code;
+    const char* box;
+  } cases[] = {
+      {"its own setup", "webtok", 7, nullptr},
+      {"a foreign setup", "othertok", kExitWebSetupFailed, "error: Bad Secret Token!"},
+      {"nothing on the server", nullptr, kExitWebSetupFailed, "error: HTTP 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnStub t(WebStub(url));
+    RunWorld& w = t.w;
+    if (c.token) w.server[url + "/setup-kolvar.exe"] = SetupParts(0, c.token).at(0).Bytes;
+    RunOwnSetup(w.run);
+    EXPECT_EQ(w.downloads, std::vector<std::string>{url + "/setup-kolvar.exe"});
+    EXPECT_EQ(w.run.exitCode, c.code);
+    if (c.box) {
+      ASSERT_EQ(w.boxes.size(), 1u);
+      EXPECT_EQ(w.boxes[0].rfind(c.box, 0), 0u) << w.boxes[0];
+      EXPECT_TRUE(w.started.empty());
+    } else {
+      EXPECT_EQ(w.boxes, std::vector<std::string>());
+      ASSERT_EQ(w.started.size(), 1u);
+      EXPECT_TRUE(t.EngineSaw(std::string(kRunFolder) + "\\a.txt"));
+      // The checked download took the setup's name before it ran.
+      EXPECT_TRUE(t.EngineSaw("C:\\Temp\\setup-kolvar.exe"));
+    }
+    // The download, its private file and the run's folder: all gone.
+    w.ExpectNothingLeft({kOwnExe});
+  }
 }
 
 }  // namespace

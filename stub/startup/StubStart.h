@@ -13,7 +13,7 @@
 
 #include "AUCommands.h"  // the agent command "/TEST=" sends
 #include "StubOptions.h"
-#include "StubWin.h"     // the window messages the plain agent posts
+#include "StubWin.h"  // the window messages the plain agent posts
 
 // Longest window class name the system registers; longer full paths keep
 // their last characters (the file name end is what tells them apart).

@@ -1,4 +1,5 @@
-// Portable half of StubWin: layout, activity counter, progress range, close rule.
+// Portable half of StubWin: the first class name, layout, activity counter,
+// progress range, close rule.
 #include "StubWin.h"
 
 const char kInitialClassName[] = "ZorvanStub";

@@ -8,6 +8,7 @@
 #include "GFileInfo.h"
 #include "InetHTTP.h"
 #include "MessagePump.h"
+#include "PathsAndArgs.h"
 #include "Process.h"
 #include "ShellDir.h"
 #include "Signature.h"
@@ -16,6 +17,7 @@
 #include "StubOptions.h"
 #include "StubWin.h"
 #include "SystemInfo_win.h"
+#include "Text.h"
 #include "ZMsgBox.h"
 
 // ---------------------------------------------------------------- TMainWindowUI
@@ -91,11 +93,15 @@ TStubWork::TStubWork(const TGFileInfo& own, const TStubOptions& options, bool is
       isAgent_(isAgent),
       className_(kInitialClassName),
       ui_(window_),
-      setupRun_(ui_, SystemFiles(), network_),
+      setupRun_(ui_, SystemFiles(), network_, SystemProcesses(), SystemSignatureCrypto(),
+                SystemIniStore()),
       updateRunner_(setupRun_),
       agentWindow_(window_) {
   setupRun_.ownPackage = &own_;
   setupRun_.ownExePath = options.exePath;
+  setupRun_.processId = CurrentProcessId();
+  // The setup run and the agent's tick both run on this thread.
+  setupRun_.threadToken = "_" + UIntText(GetCurrentThreadId());
   setupRun_.updateAgent = isAgent_;
   setupRun_.arguments = options.arguments;
   setupRun_.hidden = HiddenRun();
