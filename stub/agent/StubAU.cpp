@@ -148,15 +148,16 @@ bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles, std::s
     const stub::TResult removed = RemoveSetupShortcuts(shortcuts, s, roles.files);
     if (!removed) LogLine("ERROR: " + removed.Reason());
   } else {
-    // The installed release is as it was. The engine's exit code, and its
-    // own account of the failure, which ends its log: the file and the
-    // system's reason.
-    std::string why = "Setup exit code " + IntText(roles.setup.ExitCode()) + ". ";
+    // The installed release is as it was. The log gets the engine's exit
+    // code and its own account of the failure, which ends its log (the file
+    // and the system's reason); the user gets that account after the
+    // agent's text, or the exit code when the engine gave none.
+    const std::string code = "Setup exit code " + IntText(roles.setup.ExitCode()) + ".";
     const std::string log = roles.files.ReadFile(roles.folder + "install.log", 1 << 16, 0);
     const size_t at = log.find("Failed: ");
-    if (at != std::string::npos) why += log.c_str() + at;
-    LogLine(why);
-    failure = s.MessageText(25) + why;
+    const std::string account = at == std::string::npos ? std::string() : log.substr(at + 8);
+    LogLine(account.empty() ? code : code + " Failed: " + account);
+    failure = s.MessageText(25) + (account.empty() ? code : account);
   }
   roles.files.RemoveFile(updateFile);
   return installed;

@@ -438,10 +438,20 @@ TEST_F(StubAUTest, AFailedSetupIsLoggedAndToldToTheUserWhoAsked) {
         "Setup exit code 2. Failed: C:\\Apps\\K\\help.chm: Access is denied."));
     EXPECT_EQ(settings.VersionOriginal(), 1);
     const std::string told =
-        "error 0 Not installed. Setup exit code 2. Failed: C:\\Apps\\K\\help.chm: Access is denied.";
+        "error 0 Not installed. C:\\Apps\\K\\help.chm: Access is denied.";
     EXPECT_EQ(std::count(host.boxes.begin(), host.boxes.end(), told), manual ? 1 : 0)
         << ::testing::PrintToString(host.boxes);
   }
+  // An engine that left no account of its own: the user gets its exit code.
+  host.files.erase("C:\\Agent\\install.log");
+  host.boxes.clear();
+  Original("Stamp", "0");
+  ManualCheck();
+  Tick();
+  EXPECT_EQ(std::count(host.boxes.begin(), host.boxes.end(),
+                       std::string("error 0 Not installed. Setup exit code 2.")),
+            1)
+      << ::testing::PrintToString(host.boxes);
 }
 
 // The first tick of an agent finishes a setup run cut in its folder (the
