@@ -9,7 +9,9 @@
 #include "PathsAndArgs.h"
 #include "Text.h"
 
-const char kSelfDeleteBatchName[] = "_DEL_ME_.BAT";
+std::string SelfDeleteBatchName(unsigned long processId) {
+  return "_DEL_ME_" + UIntText(processId) + ".BAT";
+}
 
 size_t WriteChunkSize(size_t total) {
   if (total <= kWriteChunkLimit) return total;

@@ -119,8 +119,11 @@ std::string DiskFreeArgument(const std::string& path, bool extendedQuery);
 // First character in upper case followed by ":\" ("" for an empty path).
 std::string DriveRootOf(const std::string& path);
 
-// Name of the self-delete batch in the temporary folder.
-extern const char kSelfDeleteBatchName[];  // "_DEL_ME_.BAT"
+// Name of the self-delete batch of process `processId` in the temporary
+// folder: "_DEL_ME_<id>.BAT". Each process has its own: a batch that has
+// deleted itself may still be open in its interpreter for a moment, and
+// until then no file of that name can be made again.
+std::string SelfDeleteBatchName(unsigned long processId);
 // Tries of the self-delete batch, about one second apart.
 constexpr int kSelfDeleteTries = 60;
 // The batch that deletes `exePath` (read-only or not) once the program has

@@ -268,7 +268,7 @@ bool DeleteTree(const std::string& directory, bool clearAttributes) {
 }
 
 bool ScheduleSelfDelete(bool removeDirectory) {
-  const std::string batch = TempDir(true) + kSelfDeleteBatchName;
+  const std::string batch = TempDir(true) + SelfDeleteBatchName(CurrentProcessId());
   std::string text = SelfDeleteBatchText(ExePath(false), ExeDir(false), batch, removeDirectory);
   // The command interpreter reads batch files in the OEM code page; paths
   // with letters outside ASCII would otherwise name other files.

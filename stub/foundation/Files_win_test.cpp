@@ -265,7 +265,7 @@ TEST(FilesWin, ScheduleSelfDeleteRemovesTheEndedProgram) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     EXPECT_EQ(0u, code);
-    const string batch = TempDir(true) + "_DEL_ME_.BAT";
+    const string batch = TempDir(true) + "_DEL_ME_" + std::to_string(pi.dwProcessId) + ".BAT";
     bool gone = false;
     for (int i = 0; i < 300 && !gone; ++i) {
       gone = !Exists(copy) && (!rd || !Exists(dir)) && !Exists(batch);
