@@ -33,10 +33,8 @@ std::wstring FullPath(const std::wstring& path);
 // "C:\..." or "\\server\share\...": a folder that does not depend on the
 // current folder.
 bool IsAbsoluteFolder(const std::wstring& path);
-// Same folder, or `path` lies below `folder`; compared on full paths without
-// regard to case.
+// Same folder, compared on full paths without regard to case.
 bool SameFolder(const std::wstring& a, const std::wstring& b);
-bool IsInsideFolder(const std::wstring& path, const std::wstring& folder);
 
 std::wstring FolderOf(const std::wstring& path);
 std::wstring ModulePath();

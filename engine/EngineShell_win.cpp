@@ -152,13 +152,6 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
   return !fa.empty() && Upper(fa) == Upper(fb);
 }
 
-bool IsInsideFolder(const std::wstring& path, const std::wstring& folder) {
-  std::wstring p = Upper(FullPath(path)), f = Upper(FullPath(folder));
-  if (p.empty() || f.empty()) return false;
-  if (f.back() != L'\\') f += L'\\';
-  return p.size() > f.size() && p.compare(0, f.size(), f) == 0;
-}
-
 std::wstring FolderOf(const std::wstring& path) {
   size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return path;

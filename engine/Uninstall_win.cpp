@@ -8,13 +8,10 @@
 #include "Programs.h"
 #include "ScopedWin.h"
 #include "ScriptText.h"
+#include "ShortcutRule.h"
 
 namespace engine {
 namespace {
-
-bool EndsWithNoCase(const std::wstring& s, const std::wstring& tail) {
-  return s.size() >= tail.size() && SameNoCase(s.substr(s.size() - tail.size()), tail);
-}
 
 // The update agent's shortcuts, named in the section "UnInstall" of its
 // settings file (the ".original" file beside it).
@@ -36,12 +33,13 @@ std::vector<std::wstring> AgentShortcuts(const std::wstring& folder) {
   return links;
 }
 
-// A shortcut goes only when it is one (".lnk") and points into the folder
-// being removed: a path in the record or an agent file that names anything
-// else, or a shortcut a later install pointed at another folder, stays.
+// A shortcut goes only by the shared rule (ShortcutRule.h): a shell link
+// that points into the folder being removed.
 bool RemoveShortcut(const std::wstring& link, const std::wstring& folder, std::wstring& errors) {
-  if (!EndsWithNoCase(link, L".lnk") || !FileExists(link)) return true;
-  if (!IsInsideFolder(ShortcutTarget(link), folder)) return true;
+  if (!FileExists(link)) return true;
+  if (!shortcut_rule::MayRemoveShortcut(link, FullPath(ShortcutTarget(link)),
+                                        FullPath(folder)))
+    return true;
   if (DeleteFileW(link.c_str())) return true;
   errors += link + L": " + SystemErrorText(GetLastError()) + L"\r\n";
   return false;

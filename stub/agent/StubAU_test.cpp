@@ -503,9 +503,10 @@ TEST_F(StubAUTest, CompletedUpdateRemovesTheNamedShortcuts) {
     store.WriteString(settings.OriginalFilePath(), "UnInstall", "CheckforNewUpdateLink", check);
     host.setupResult = r.completes;
     host.locked = r.locked ? startUp : "";
-    host.files[startUp] = "link";
-    host.files[check] = "link";
-    host.files["C:\\New\\Kolvar.lnk"] = "link";
+    // Shortcuts in memory hold their targets: the agent in its folder.
+    host.files[startUp] = "C:\\Agent\\kolvar-update.exe";
+    host.files[check] = "C:\\Agent\\kolvar-update.exe";
+    host.files["C:\\New\\Kolvar.lnk"] = "C:\\Agent\\kolvar-update.exe";
     Original("Stamp", "0");
     Original("VersionOriginal", "1");
     state.ForcedCheck = true;
@@ -517,6 +518,30 @@ TEST_F(StubAUTest, CompletedUpdateRemovesTheNamedShortcuts) {
               r.completes && r.locked);
     EXPECT_TRUE(host.FileExists(check)) << "a shortcut not named for removal went";
     EXPECT_TRUE(host.FileExists("C:\\New\\Kolvar.lnk")) << "read after the setup ran";
+  }
+  // What is not a shortcut into the installed folder is not the
+  // installation's: a document the settings file names, a shortcut a later
+  // install pointed elsewhere. Both stay, and neither is an error.
+  const struct {
+    const char* path;
+    const char* content;
+  } foreign[] = {{"C:\\Users\\u\\Documents\\notes.txt", "C:\\Agent\\kolvar-update.exe"},
+                 {startUp.c_str(), "D:\\Other\\kolvar-update.exe"}};
+  for (const auto& f : foreign) {
+    SCOPED_TRACE(f.path);
+    LogCapture::lines.clear();
+    store.WriteString(settings.OriginalFilePath(), "UnInstall", "StartUpLink", f.path);
+    host.setupResult = true;
+    host.locked = "";
+    host.files[f.path] = f.content;
+    Original("Stamp", "0");
+    Original("VersionOriginal", "1");
+    state.ForcedCheck = true;
+    tick.TimerCount = 1;
+    Tick();
+    ASSERT_TRUE(host.Has("setup "));
+    EXPECT_TRUE(host.FileExists(f.path));
+    EXPECT_FALSE(LogCapture::Logged(std::string("ERROR: Shortcut not removed: ") + f.path));
   }
 }
 

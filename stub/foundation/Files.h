@@ -67,6 +67,9 @@ class TFileSystem {
   // original is read-only (a file on a CD). False when it cannot be copied.
   virtual bool CopyWritable(const std::string& from, const std::string& to) = 0;
   virtual void RemoveFile(const std::string& path) = 0;
+  // The full path the shell link (shortcut) at `path` points to; "" when it
+  // is not one or cannot be read.
+  virtual std::string ShortcutTarget(const std::string& path) = 0;
   // Creates an empty file, failing when anything of that name exists: the
   // exclusive creation of a private temporary file.
   virtual bool CreateNew(const std::string& path) = 0;

@@ -4,6 +4,7 @@
 
 #include "Files.h"
 #include "ScopedWin.h"
+#include "ShortcutRule.h"
 #include "Library_win.h"
 #include "PathsAndArgs.h"
 #include "SystemInfo_win.h"
@@ -446,6 +447,12 @@ class TSystemFiles : public TFileSystem {
   }
   void RemoveFile(const std::string& path) override {
     if (!path.empty() && !HasNul(path)) DeleteFileA(path.c_str());
+  }
+  // Read from the link file itself: a shortcut is small, anything larger
+  // is not one.
+  std::string ShortcutTarget(const std::string& path) override {
+    if (FileSize(path) > 65536) return std::string();
+    return shortcut_rule::ShellLinkLocalPath(ReadFile(path, 0, 0));
   }
   bool CreateNew(const std::string& path) override { return CreateNewFile(path); }
   bool MoveReplace(const std::string& from, const std::string& to) override {

@@ -46,6 +46,11 @@ class TMemoryFileSystem : public TFileSystem {
   std::unique_ptr<TFileLock> LockFile(const std::string& path) override;
   bool CopyWritable(const std::string& from, const std::string& to) override;
   void RemoveFile(const std::string& path) override;
+  // A shortcut in memory is a file whose content is its target.
+  std::string ShortcutTarget(const std::string& path) override {
+    auto it = files.find(path);
+    return it == files.end() ? std::string() : it->second;
+  }
   bool CreateNew(const std::string& path) override;
   bool MoveReplace(const std::string& from, const std::string& to) override;
   // The files whose path is `folder` + "\\" + a name without a backslash.

@@ -1,6 +1,8 @@
 #include "Driver.h"
 
+#include <objidl.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 #include <tlhelp32.h>
 #include <zlib.h>
 
@@ -145,6 +147,21 @@ std::string ReadFileText(const std::wstring& path) {
   while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
   CloseHandle(f);
   return out;
+}
+
+bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
+  CoInitialize(nullptr);
+  IShellLinkW* shell = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              (void**)&shell)))
+    return false;
+  shell->SetPath(target.c_str());
+  IPersistFile* file = nullptr;
+  bool ok = SUCCEEDED(shell->QueryInterface(IID_IPersistFile, (void**)&file)) &&
+            SUCCEEDED(file->Save(link.c_str(), TRUE));
+  if (file) file->Release();
+  shell->Release();
+  return ok;
 }
 
 bool WriteFileText(const std::wstring& path, const std::string& bytes) {

@@ -29,6 +29,8 @@ std::string Narrow(const std::wstring& text);
 // meanwhile); and the file created or replaced with `bytes`.
 std::string ReadFileText(const std::wstring& path);
 bool WriteFileText(const std::wstring& path, const std::string& bytes);
+// A shell link (shortcut) at `link` to `target`; true when it was saved.
+bool MakeShortcut(const std::wstring& link, const std::wstring& target);
 
 // Waits until nothing is left at `path` (a program's file may go a moment
 // after the program ended); true when it is gone.

@@ -59,21 +59,6 @@ void ForgetTestProduct() {
   DeleteFileW((Folder(CSIDL_PROGRAMS) + L"\\Test Product.lnk").c_str());
 }
 
-bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
-  CoInitialize(nullptr);
-  IShellLinkW* shell = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              (void**)&shell)))
-    return false;
-  shell->SetPath(target.c_str());
-  IPersistFile* file = nullptr;
-  bool ok = SUCCEEDED(shell->QueryInterface(IID_IPersistFile, (void**)&file)) &&
-            SUCCEEDED(file->Save(link.c_str(), TRUE));
-  if (file) file->Release();
-  shell->Release();
-  return ok;
-}
-
 struct Staged {
   std::wstring source;
   std::wstring target;
@@ -422,8 +407,8 @@ TEST(Engine, TheUninstallerEndsTheAgentAndRemovesItsStartUpShortcut) {
 
   std::wstring startup = Folder(CSIDL_STARTUP);
   std::wstring ours = startup + L"\\Test Agent.lnk", theirs = startup + L"\\Other Agent.lnk";
-  ASSERT_TRUE(MakeShortcut(ours, target + L"\\agent.exe"));
-  ASSERT_TRUE(MakeShortcut(theirs, s.source + L"\\agent.exe"));
+  ASSERT_TRUE(kv::MakeShortcut(ours, target + L"\\agent.exe"));
+  ASSERT_TRUE(kv::MakeShortcut(theirs, s.source + L"\\agent.exe"));
   kv::WriteFileText(target + L"\\agent.original",
                     kv::Narrow(L"[UnInstall]\r\nStartUpLink=" + ours +
                                L"\r\nCheckforNewUpdateLink=" + theirs + L"\r\n"));

@@ -494,8 +494,9 @@ TEST_F(SetupTest, CompletedSetupRemovesTheNamedShortcuts) {
         BuildSetup(dir, L"setup-links.exe", RecorderManifest(RecorderFile("/exit=0")));
     ASSERT_FALSE(setup.empty());
     const std::wstring startUp = dir + L"\\start.lnk", update = dir + L"\\update.lnk";
-    kv::WriteFileText(startUp, "link");
-    kv::WriteFileText(update, "link");
+    // Shortcuts to the agent in the folder the settings files lie in.
+    ASSERT_TRUE(kv::MakeShortcut(startUp, dir + L"\\agent.exe"));
+    ASSERT_TRUE(kv::MakeShortcut(update, dir + L"\\agent.exe"));
     kv::WriteFileText(dir + L"\\kv-links.ini",
                       "[NewSetup]\r\nRemoveStartUpShortcut=1\r\n"
                       "RemoveCheckForNewUpdateShortcut=0\r\n");
