@@ -1,6 +1,7 @@
-// The engine's one window. The stub waits for its class (".SDialog_Class_Name."
-// + token) to go, so it exists in silent runs too, hidden. A visible run
-// shows one page at a time and waits for the user's choice:
+// The engine's one window, made by visible runs only. The stub waits for its
+// class (".SDialog_Class_Name." + token) to go after the engine's process
+// has ended; a silent run has no window to wait for. A visible run shows one
+// page at a time and waits for the user's choice:
 //
 //   install page    "Install <PRODUCT> into:", the folder, Browse..., Install, Cancel
 //   uninstall page  "Remove <PRODUCT> from <FOLDER>?", remove-settings box, Remove, Cancel

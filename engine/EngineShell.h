@@ -18,6 +18,11 @@ std::wstring StartMenuPrograms();
 // The per-user Startup folder (its shortcuts start at logon), "" when unknown.
 std::wstring StartupFolder();
 
+// COM is started on the first use of a shell object (a shortcut, the folder
+// picker), on the calling thread, the program's only one: a run that makes
+// no shortcut never pays for it. EndCom closes it at the end, if started.
+void EndCom();
+
 bool CreateShortcut(const std::wstring& link, const std::wstring& target,
                     const std::wstring& workingDir, const std::wstring& arguments = L"");
 // The path a shortcut points at, as stored (not resolved); "" when the file

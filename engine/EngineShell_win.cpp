@@ -28,6 +28,12 @@ struct ComRef {
   T* operator->() const { return p; }
 };
 
+bool comStarted = false;
+
+void StartCom() {
+  if (!comStarted) comStarted = SUCCEEDED(CoInitialize(nullptr));
+}
+
 // FOLDERID_UserProgramFiles {5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}
 const GUID kUserProgramFiles = {
     0x5cd7aee2, 0x2219, 0x4a67, {0xb8, 0x5d, 0x6c, 0x9c, 0xe1, 0x56, 0x60, 0xcb}};
@@ -55,8 +61,14 @@ std::wstring UserProgramsFolder() {
 std::wstring StartMenuPrograms() { return CsidlFolder(CSIDL_PROGRAMS); }
 std::wstring StartupFolder() { return CsidlFolder(CSIDL_STARTUP); }
 
+void EndCom() {
+  if (comStarted) CoUninitialize();
+  comStarted = false;
+}
+
 bool CreateShortcut(const std::wstring& link, const std::wstring& target,
                     const std::wstring& workingDir, const std::wstring& arguments) {
+  StartCom();
   ComRef<IShellLinkW> shell;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               (void**)&shell.p)))
@@ -70,6 +82,7 @@ bool CreateShortcut(const std::wstring& link, const std::wstring& target,
 }
 
 std::wstring ShortcutTarget(const std::wstring& link) {
+  StartCom();
   ComRef<IShellLinkW> shell;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               (void**)&shell.p)))
@@ -83,6 +96,7 @@ std::wstring ShortcutTarget(const std::wstring& link) {
 }
 
 std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) {
+  StartCom();
   ComRef<IFileOpenDialog> dialog;
   if (SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                  IID_IFileOpenDialog, (void**)&dialog.p))) {

@@ -10,7 +10,6 @@
 //   exit code       0 done, 1 cancelled by the user, 2 failed.
 // Own switches: see EngineArgs.h and docs/engine.md.
 #include <windows.h>
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <string>
@@ -166,17 +165,18 @@ int RunInstall(Run& run) {
   texts.product = run.script.product;
   std::wstring target = TargetFolder(run);
 
-  // The window exists in silent runs too: the stub waits for its class.
+  // A silent run makes no window: nobody would see it, and the stub's wait
+  // for its class to go is then over at once. The status lines go nowhere.
   TEngineDialog dialog;
-  if (!dialog.Create(run.instance, run.DialogClass(), &texts, texts.Get(L"Caption"),
-                     run.script.folder))
-    return kFailed;
   if (run.Quiet()) {
     std::wstring error;
     if (target.empty() || !InstallInto(run, dialog, texts, target, error)) return kFailed;
     run.Completed();
     return kDone;
   }
+  if (!dialog.Create(run.instance, run.DialogClass(), &texts, texts.Get(L"Caption"),
+                     run.script.folder))
+    return kFailed;
 
   int result = kCancelled;
   dialog.ShowInstallPage(target);
@@ -256,12 +256,12 @@ int RunUninstall(Run& run) {
   texts.product = record.product;
   texts.folder = folder;
 
-  TEngineDialog dialog;
-  if (!dialog.Create(run.instance, run.DialogClass(), &texts, texts.Get(L"UninstallCaption"),
-                     record.id))
-    return kFailed;
+  TEngineDialog dialog;  // a quiet run makes no window, as a silent install
   bool removeSettings = run.args.removeSettings;
   if (!run.Quiet()) {
+    if (!dialog.Create(run.instance, run.DialogClass(), &texts, texts.Get(L"UninstallCaption"),
+                       record.id))
+      return kFailed;
     std::vector<std::wstring> kept = ExistingKeptFiles(folder, record);
     dialog.ShowUninstallPage(texts.Get(L"UninstallAsk"),
                              kept.empty() ? L"" : texts.Get(L"RemoveSettings", Joined(kept)));
@@ -362,8 +362,7 @@ int Main(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  CoInitialize(nullptr);
   int code = Main(instance);
-  CoUninitialize();
+  engine::EndCom();
   return code;
 }
