@@ -75,7 +75,7 @@ class TEngineDialog {
   void Browse();
 
   HWND wnd_ = nullptr;
-  TScopedFont font_;
+  stub::TScopedFont font_;
   const TTexts* texts_ = nullptr;
   std::wstring caption_, productFolder_;
   Choice choice_ = kNone;

@@ -3,6 +3,8 @@
 #include "EngineShell.h"
 #include "ScriptText.h"
 
+using stub::TWindowDC;
+
 namespace engine {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "InstallRecord.h"
 #include "ScopedWin.h"
 
+using stub::TScopedHandle;
+
 namespace engine {
 
 TDiskFiles::TDiskFiles() {

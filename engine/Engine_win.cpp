@@ -27,6 +27,10 @@
 #include "Uninstall.h"
 #include "SystemInfo_win.h"
 
+using stub::ExePath;
+using stub::ScheduleSelfDelete;
+using stub::UserLanguageName;
+
 namespace {
 
 using namespace engine;

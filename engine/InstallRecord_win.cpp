@@ -4,6 +4,8 @@
 #include "ScopedWin.h"
 #include "ScriptText.h"
 
+using stub::TScopedHandle;
+
 namespace engine {
 
 bool ReadFileBytes(const std::wstring& path, std::string& out, size_t limit) {

@@ -13,6 +13,9 @@
 #include "ScopedWin.h"
 #include "ScriptText.h"
 
+using stub::TScopedFind;
+using stub::TScopedKey;
+
 namespace engine {
 
 const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";

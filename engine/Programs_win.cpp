@@ -6,6 +6,13 @@
 #include "Process.h"
 #include "ScopedWin.h"
 
+using stub::CloseProgram;
+using stub::FindProgramProcess;
+using stub::PostProcessMessage;
+using stub::TScopedHandle;
+using stub::TerminateProgram;
+using stub::WaitProgramExit;
+
 namespace engine {
 namespace {
 

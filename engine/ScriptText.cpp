@@ -150,7 +150,7 @@ bool IsPlainName(const std::wstring& name) {
   // would not read back, and the uninstaller would remove another name.
   if (name.front() == L' ') return false;
   // Devices, and names the file system would shorten.
-  return !IsReservedName(name);
+  return !stub::IsReservedName(name);
 }
 
 bool ReadScriptLines(const std::string& utf8, std::vector<ScriptLine>& out, std::string& error) {

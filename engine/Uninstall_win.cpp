@@ -10,6 +10,9 @@
 #include "ScriptText.h"
 #include "ShortcutRule.h"
 
+using stub::TScopedFind;
+using stub::TScopedKey;
+
 namespace engine {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "AUCommands.h"
 
+namespace stub {
+
 int32_t RunAgentCommand(int32_t command, int32_t value, const AUCommandTargets& t) {
   if (!t.settings || !t.agent) return 0;
   AgentSettings* s = t.settings;
@@ -54,3 +56,5 @@ int32_t RunAgentCommand(int32_t command, int32_t value, const AUCommandTargets& 
       return 0;
   }
 }
+
+}  // namespace stub

@@ -10,6 +10,8 @@
 #include "AgentRuntime.h"
 #include "AgentSettings.h"
 
+namespace stub {
+
 enum AUCommand : int32_t {
   AU_GetVersionOriginal = 4,
   AU_GetVersionNew = 5,
@@ -53,3 +55,5 @@ struct AUCommandTargets {
 // Runs one command; unknown commands do nothing and give 0. 64-bit settings
 // are read as their low 32 bits and written sign-extended.
 int32_t RunAgentCommand(int32_t command, int32_t value, const AUCommandTargets& targets);
+
+}  // namespace stub

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stub {
+
 namespace {
 
 class AUCommandsTest : public ::testing::Test {
@@ -93,3 +95,5 @@ TEST_F(AUCommandsTest, StatusAndUnknownCommands) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -13,6 +13,8 @@
 #include "ZDebug.h"
 #include "ZSub.h"
 
+namespace stub {
+
 const char kAUReasons[] =
     "|Error downloading .INFO file"
     "|Error reading .ORIGINAL file"
@@ -147,3 +149,5 @@ bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
   LogLine("GetOkToPerformAU = " + IntText(code) + " - " + reason);
   return code == kAUOk;
 }
+
+}  // namespace stub

@@ -16,6 +16,8 @@
 
 #include "AgentSettings.h"
 
+namespace stub {
+
 class TFileSystem;
 class TNetwork;
 class TTestMode;
@@ -89,3 +91,5 @@ bool SizeTestHolds(const AgentSettings& settings, TTestMode& testMode, TFileSyst
 bool GetOkToPerformAU(bool infoFetched, int& code, std::string& reason,
                       const AgentSettings& settings, const AUState& state, TTestMode& testMode,
                       TFileSystem& files, TNetwork& network, const std::string& ownUpdateURL);
+
+}  // namespace stub

@@ -17,6 +17,8 @@
 #include "Clock.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -426,3 +428,5 @@ TEST_F(OkToPerform, EarlierFailureSkipsLaterTests) {
 }
 
 }  // namespace
+
+}  // namespace stub

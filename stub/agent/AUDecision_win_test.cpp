@@ -18,6 +18,8 @@
 #include "ProfileFile_win.h"
 #include "Text.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(AUDecisionWin, ReleaseFromADownloadFolder) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -14,6 +14,8 @@
 #include "PathsAndArgs.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 int AUDownloadLabelKey(int kind) {
   switch (kind) {
     case kAUKindInfo: return 31;
@@ -318,3 +320,5 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   if (!target.empty()) RemovePrivateFile(files, target);
   return result;
 }
+
+}  // namespace stub

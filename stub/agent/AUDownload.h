@@ -19,6 +19,8 @@
 
 #include "AgentSettings.h"
 
+namespace stub {
+
 class TFileSystem;
 class TGFileInfo;
 class TNetwork;
@@ -106,3 +108,5 @@ struct TDownloadRoles {
 // trace line.
 bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
                     std::string& errorText, AgentSettings& settings, TDownloadRoles& roles);
+
+}  // namespace stub

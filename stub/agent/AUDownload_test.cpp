@@ -28,6 +28,8 @@
 #include "UserInterface.h"
 #include "PathsAndArgs.h"
 
+namespace stub {
+
 namespace {
 
 const char kFolder[] = "C:\\Agent\\";
@@ -950,3 +952,5 @@ TEST_F(AUInformTest, ReadsTheFileItDownloaded) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -22,6 +22,8 @@
 #include "Clock.h"
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const char kToken[] = "kolvar-agent-token";
@@ -330,3 +332,5 @@ TEST_F(AUDownloadWin, AbortedWebDownload) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 #include "UserInterface.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 bool PerformAutoInform(AgentSettings& settings, TDownloadRoles& roles, TAgentWindow& window,
                        int32_t& status) {
   LogLine("PerformAutoInform() - START ");
@@ -37,3 +39,5 @@ bool PerformAutoInform(AgentSettings& settings, TDownloadRoles& roles, TAgentWin
   LogLine(std::string("PerformAutoInform() - END ") + (shown ? "TRUE" : "FALSE"));
   return shown;
 }
+
+}  // namespace stub

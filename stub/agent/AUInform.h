@@ -15,6 +15,8 @@
 #include "AgentRoles.h"
 #include "AgentSettings.h"
 
+namespace stub {
+
 // The agent's status while the inform file is fetched.
 constexpr int kAUStatusDownloading = 2;
 // Notification posted around the download: detail 1 before, 2 after.
@@ -28,3 +30,5 @@ constexpr int kAUNotifyDownload = 41;
 // kAUStatusDownloading for the download, which `window` announces.
 bool PerformAutoInform(AgentSettings& settings, TDownloadRoles& roles, TAgentWindow& window,
                        int32_t& status);
+
+}  // namespace stub

@@ -7,6 +7,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -104,3 +106,5 @@ TSourceUse DownloadSourceUse(const std::string& base, const std::string& ownUpda
   if (ownIsFolder) return TSourceUse::FolderThenWeb;
   return IsDrivePath(base) ? TSourceUse::Refused : TSourceUse::WebOnly;
 }
+
+}  // namespace stub

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace stub {
+
 // The names of the agent's own files in its folder: the plain agent, its
 // transient copy, the .original file, the information file and its signature
 // file, the agent log.
@@ -60,3 +62,5 @@ bool IsNetworkPath(const std::string& location);
 // "\\SERVER\SHARE" of a network path, upper case, "/" read as "\"; "" for
 // anything else.
 std::string NetworkShareOf(const std::string& location);
+
+}  // namespace stub

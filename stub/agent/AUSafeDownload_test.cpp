@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stub {
+
 namespace {
 
 const std::vector<std::string>& Own() {
@@ -98,3 +100,5 @@ TEST(AUSafeDownload, SourceUse) {
 }
 
 }  // namespace
+
+}  // namespace stub

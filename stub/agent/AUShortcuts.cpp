@@ -4,6 +4,8 @@
 #include "PathsAndArgs.h"
 #include "ShortcutRule.h"
 
+namespace stub {
+
 TSetupShortcuts SetupShortcutsOf(const AgentSettings& settings) {
   return TSetupShortcuts{settings.StartUpLink(), settings.CheckforNewUpdateLink()};
 }
@@ -32,3 +34,5 @@ stub::TResult RemoveSetupShortcuts(const TSetupShortcuts& shortcuts, const Agent
   return stub::TResult::Fail("Shortcut not removed: " +
                              (startUpStays ? shortcuts.startUp : shortcuts.checkForUpdate));
 }
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include "AgentSettings.h"
 #include "Result.h"
 
+namespace stub {
+
 class TFileSystem;
 
 // The shortcut paths, read before the setup runs: its engine may rewrite
@@ -27,3 +29,5 @@ TSetupShortcuts SetupShortcutsOf(const AgentSettings& settings);
 // (the start-up shortcut's when both stay).
 stub::TResult RemoveSetupShortcuts(const TSetupShortcuts& shortcuts, const AgentSettings& settings,
                                    TFileSystem& files);
+
+}  // namespace stub

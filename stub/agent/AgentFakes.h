@@ -12,6 +12,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 // A test mode that reads `on` and `url` (dated today) instead of the
 // registry, and every refresh reads them again (the tick moves `tickStep`, a
 // minute, per call; with 0 only a forced refresh reads). `reads` counts the
@@ -85,3 +87,5 @@ struct LogCapture {
     return UIntText(CurrentProcessId()) + text;
   }
 };
+
+}  // namespace stub

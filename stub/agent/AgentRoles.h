@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // The agent's window and the programs that listen to it.
 class TAgentWindow {
  public:
@@ -34,3 +36,5 @@ class TSetupRunner {
  protected:
   ~TSetupRunner() = default;
 };
+
+}  // namespace stub

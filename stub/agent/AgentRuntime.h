@@ -12,6 +12,8 @@
 #include "AgentSettings.h"
 #include "TestMode.h"
 
+namespace stub {
+
 // The tick's own state (besides AUState of the decision).
 struct AUTickState {
   int64_t TimerCount = -3;     // AutoUpdateTimerCount; checks only while > 0
@@ -32,3 +34,5 @@ struct TAgentRuntime {
   // first tick does it once, before any check).
   bool cutSetupLookedFor = false;
 };
+
+}  // namespace stub

@@ -5,6 +5,8 @@
 #include "Text.h"
 #include "ZSub.h"
 
+namespace stub {
+
 namespace {
 
 const char* const kOriginalSetup = agentkeys::kOriginalSetup.text;
@@ -240,3 +242,5 @@ int32_t AgentSettings::SizeOfInformFile() const {
 }
 int64_t AgentSettings::AutoInformW() const { return Int(true, "AutoInform", "AutoInformW", 360); }
 int64_t AgentSettings::AutoInformH() const { return Int(true, "AutoInform", "AutoInformH", 360); }
+
+}  // namespace stub

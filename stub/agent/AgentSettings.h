@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+namespace stub {
+
 // Where the INI reads and writes go. On Windows the default store uses the
 // private-profile helpers of ProfileFile_win.h; tests supply one of their own.
 class IniStore {
@@ -170,3 +172,5 @@ class AgentSettings {
   IniStore& store_;
   const TransientSettings& transients_;
 };
+
+}  // namespace stub

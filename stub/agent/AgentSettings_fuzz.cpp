@@ -21,6 +21,8 @@
 #include "UserInterface.h"
 #include "Clock.h"
 
+using namespace stub;
+
 namespace {
 
 const char kFolder[] = "C:\\Agent\\";

@@ -4,6 +4,8 @@
 
 #include "Clock.h"
 
+namespace stub {
+
 namespace {
 
 class AgentSettingsTest : public ::testing::Test {
@@ -123,3 +125,5 @@ TEST_F(AgentSettingsTest, TimeWritersKeepAReadableCopy) {
 }
 
 }  // namespace
+
+}  // namespace stub

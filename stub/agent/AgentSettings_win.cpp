@@ -2,6 +2,8 @@
 
 #include "ProfileFile_win.h"
 
+namespace stub {
+
 namespace {
 
 // Reads and writes through the private-profile helpers: every call opens the
@@ -24,3 +26,5 @@ IniStore& SystemIniStore() {
   static ProfileIniStore store;
   return store;
 }
+
+}  // namespace stub

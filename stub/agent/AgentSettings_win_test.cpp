@@ -8,6 +8,8 @@
 
 #include "AgentSettings.h"
 
+namespace stub {
+
 namespace {
 
 std::string TempFolder() {
@@ -55,3 +57,5 @@ TEST(AgentSettingsOnDisk, ReadsAfreshAndWritesCreateTheFile) {
 }
 
 }  // namespace
+
+}  // namespace stub

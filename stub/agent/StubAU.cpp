@@ -16,6 +16,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 std::string ProgName(const std::string& text, const std::string& name) {
@@ -342,3 +344,5 @@ void ReStartAutoUpdateExe(const TAgentRuntime& agent, TCycleRoles& roles) {
   }
   LogLine(".. ReStartAutoUpdateExe() - End");
 }
+
+}  // namespace stub

@@ -17,6 +17,8 @@
 #include "AgentRuntime.h"
 #include "AgentSettings.h"
 
+namespace stub {
+
 class DirValueProvider;
 class TFileSystem;
 class TGFileInfo;
@@ -53,3 +55,5 @@ bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& rol
 bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles,
                        std::string& failure);
 void ReStartAutoUpdateExe(const TAgentRuntime& agent, TCycleRoles& roles);
+
+}  // namespace stub

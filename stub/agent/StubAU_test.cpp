@@ -22,6 +22,8 @@
 #include "PathsAndArgs.h"
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const char kToken[] = "GOOD";
@@ -709,3 +711,5 @@ TEST_F(StubAUTest, JustDownloadInfoFileDoesNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace stub

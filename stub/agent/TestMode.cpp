@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+namespace stub {
+
 namespace {
 
 #ifdef _WIN32
@@ -30,3 +32,5 @@ bool TTestMode::Refresh(bool forced) {
   lastRequest_ = t;
   return on_;
 }
+
+}  // namespace stub

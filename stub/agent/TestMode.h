@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 struct TestModeValues {
   std::string mode;  // TestMode
   std::string date;  // TestModeDate
@@ -46,3 +48,5 @@ class TTestMode {
 
 // The registry reader of the platform (Windows only).
 TestModeValues ReadTestModeRegistry();
+
+}  // namespace stub

@@ -4,6 +4,8 @@
 
 #include "Clock.h"
 
+namespace stub {
+
 namespace {
 
 TestModeValues g_values;
@@ -105,3 +107,5 @@ TEST_F(TestModeTest, TickWrapAround) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -2,6 +2,8 @@
 
 #include "Registry_win.h"
 
+namespace stub {
+
 namespace {
 const char kKey[] = "HKEY_CURRENT_USER\\Software\\Morvath\\Zorvan\\AutoUpdate";
 }
@@ -13,3 +15,5 @@ TestModeValues ReadTestModeRegistry() {
   v.url = RegReadValue(kKey, "TestModeURL", "", Registry64View);
   return v;
 }
+
+}  // namespace stub

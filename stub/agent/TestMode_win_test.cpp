@@ -6,6 +6,8 @@
 #include "TestMode.h"
 #include "Clock.h"
 
+namespace stub {
+
 namespace {
 
 const char kKey[] = "Software\\Morvath\\Zorvan\\AutoUpdate";
@@ -38,3 +40,5 @@ TEST(TestModeRegistry, TodayOnAndMissingKeyOff) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+namespace stub {
+
 struct TBackgroundJob::TState {
   std::mutex lock;
   std::condition_variable changed;
@@ -81,3 +83,5 @@ bool TBackgroundJob::WaitEnd(int milliseconds) {
   running_ = false;
   return true;
 }
+
+}  // namespace stub

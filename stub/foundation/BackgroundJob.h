@@ -9,6 +9,8 @@
 // has returned true.
 #pragma once
 
+namespace stub {
+
 typedef void (*BackgroundFn)(void* context);
 
 class TBackgroundJob {
@@ -35,3 +37,5 @@ class TBackgroundJob {
   TState* state_ = nullptr;
   bool running_ = false;
 };
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+namespace stub {
+
 namespace {
 
 void Nap() {
@@ -75,3 +77,5 @@ TEST(TBackgroundJob, OwnerWaitsForItsJob) {
 }
 
 }  // namespace
+
+}  // namespace stub

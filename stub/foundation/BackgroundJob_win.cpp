@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace stub {
+
 struct TBackgroundJob::TState {
   HANDLE thread = nullptr;
   HANDLE go = nullptr;    // auto-reset: a job (or the end) is waiting
@@ -72,3 +74,5 @@ bool TBackgroundJob::WaitEnd(int milliseconds) {
   running_ = false;
   return true;
 }
+
+}  // namespace stub

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace stub {
+
 size_t TMemorySource::ReadAt(uint64_t offset, void* buf, size_t n) const {
   if (offset >= size_) return 0;
   size_t avail = size_ - size_t(offset);
@@ -73,3 +75,5 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   }
   return true;
 }
+
+}  // namespace stub

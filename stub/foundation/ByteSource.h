@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+namespace stub {
+
 class TByteSource {
  public:
   virtual ~TByteSource() = default;
@@ -57,3 +59,5 @@ class TFileSource : public TByteSource {
 
 // The whole file; false (and `out` empty) when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
+
+}  // namespace stub

@@ -8,6 +8,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 NowFn g_now = nullptr;
@@ -143,3 +145,5 @@ int64_t RandomRange(int64_t high, int64_t low) {
   }
   return static_cast<int64_t>(static_cast<uint64_t>(low) + r);
 }
+
+}  // namespace stub

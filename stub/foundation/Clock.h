@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 struct SDateTime {
   int Year = 1899, Month = 12, Day = 30;
   int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
@@ -45,3 +47,5 @@ uint32_t RandomBelow(uint32_t n);
 // reseeds the generator from the low 32 bits of the counter first, so the
 // same counter reading gives the same draw.
 int64_t RandomRange(int64_t high, int64_t low);
+
+}  // namespace stub

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 using std::string;
 
 TEST(Clock, TextsAndDayCounts) {
@@ -87,3 +89,5 @@ TEST(ClockRandom, RepeatableFromTheCounterAndInRange) {
   EXPECT_GT(distinct, 5);  // not a constant
   EXPECT_EQ(0u, RandomBelow(0));
 }
+
+}  // namespace stub

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 void SystemUpper(std::string& text) {
   // CharUpperBuffA works in place and keeps the length; it takes a DWORD
   // count, so very long texts go in slices.
@@ -15,3 +17,5 @@ void SystemUpper(std::string& text) {
 }
 
 bool SystemLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
+}  // namespace stub

@@ -8,6 +8,8 @@
 #include "Text.h"
 #include "ZSub.h"
 
+namespace stub {
+
 using std::string;
 
 // "привет" and "ПРИВЕТ" in code page 1251.
@@ -48,3 +50,5 @@ TEST(CodePageRu, SelfDeleteFromACyrillicFolder) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.c_str()));
   DeleteTree(dir, true);
 }
+
+}  // namespace stub

@@ -9,6 +9,8 @@
 #include "PathsAndArgs.h"
 #include "Text.h"
 
+namespace stub {
+
 std::string SelfDeleteBatchName(unsigned long processId) {
   return "_DEL_ME_" + UIntText(processId) + ".BAT";
 }
@@ -87,3 +89,5 @@ bool StatMode(const std::string& path, mode_t type) {
 bool FileExists(const std::string& path) { return StatMode(path, S_IFREG); }
 bool DirectoryExists(const std::string& path) { return StatMode(path, S_IFDIR); }
 #endif
+
+}  // namespace stub

@@ -15,6 +15,8 @@
 
 #include "ByteSource.h"
 
+namespace stub {
+
 // ---------------------------------------------------------------- portable
 // An existing regular file (a folder is not one); an existing folder.
 bool FileExists(const std::string& path);
@@ -138,12 +140,16 @@ std::string SelfDeleteBatchText(const std::string& exePath, const std::string& e
                                 const std::string& batchPath, bool removeDirectory,
                                 int tries = kSelfDeleteTries);
 
+}  // namespace stub
+
 #ifdef _WIN32
 // ---------------------------------------------------------------- Win32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+namespace stub {
 
 // Moves the position of an open file (origin FILE_BEGIN, FILE_CURRENT or
 // FILE_END); returns the new position, -1 on failure.
@@ -222,4 +228,6 @@ bool EjectCD(const std::string& drive);
 
 // The files role over the functions above.
 TFileSystem& SystemFiles();
+
+}  // namespace stub
 #endif

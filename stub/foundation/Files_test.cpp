@@ -8,6 +8,8 @@
 
 #include "MemoryFiles.h"
 
+namespace stub {
+
 using std::string;
 
 TEST(Files, ChunkRule) {
@@ -157,3 +159,5 @@ TEST(Files, MemoryFileSystem) {
   files.RemoveFile("a");
   EXPECT_FALSE(files.FileExists("a"));
 }
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 // A directory search, closed on every path out.
@@ -407,8 +409,8 @@ class TSystemLock : public TFileLock {
 
 class TSystemFiles : public TFileSystem {
  public:
-  bool FileExists(const std::string& path) override { return ::FileExists(path); }
-  bool DirectoryExists(const std::string& path) override { return ::DirectoryExists(path); }
+  bool FileExists(const std::string& path) override { return stub::FileExists(path); }
+  bool DirectoryExists(const std::string& path) override { return stub::DirectoryExists(path); }
   int64_t FileSize(const std::string& path) override { return RegularFileSize(path); }
   std::unique_ptr<TByteSource> OpenRead(const std::string& path) override {
     std::unique_ptr<TFileSource> file(new TFileSource);
@@ -461,7 +463,7 @@ class TSystemFiles : public TFileSystem {
   std::vector<std::string> FileNames(const std::string& folder) override {
     return FolderFileNames(folder);
   }
-  uint32_t FileDosDate(const std::string& path) override { return ::FileDosDate(path); }
+  uint32_t FileDosDate(const std::string& path) override { return stub::FileDosDate(path); }
   double DiskFree(const std::string& path) override { return DiskFreeBytes(path); }
   uint32_t ClusterSize(const std::string& path) override {
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
@@ -476,8 +478,8 @@ class TSystemFiles : public TFileSystem {
     return !HasNul(root) && GetDriveTypeA(root.c_str()) == DRIVE_FIXED;
   }
   std::string TempFolder() override { return TempDir(true); }
-  std::string LastErrorText() override { return ::LastErrorText(); }
-  void EjectCD(const std::string& path) override { ::EjectCD(path); }
+  std::string LastErrorText() override { return stub::LastErrorText(); }
+  void EjectCD(const std::string& path) override { stub::EjectCD(path); }
 };
 
 }  // namespace
@@ -486,3 +488,5 @@ TFileSystem& SystemFiles() {
   static TSystemFiles files;
   return files;
 }
+
+}  // namespace stub

@@ -10,6 +10,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -382,3 +384,5 @@ TEST_F(Scratch, HostileNamesDoNotCrash) {
   EXPECT_FALSE(Exists(P("w")));
   EXPECT_FALSE(EjectCD(huge));
 }
+
+}  // namespace stub

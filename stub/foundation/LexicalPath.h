@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace stub {
+
 inline std::string LexicalFullPath(const std::string& path) {
   std::vector<std::string> parts;
   std::string part;
@@ -25,3 +27,5 @@ inline std::string LexicalFullPath(const std::string& path) {
   for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
   return out;
 }
+
+}  // namespace stub

@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+namespace stub {
+
 namespace {
 
 bool HasPath(const std::string& name) {
@@ -61,3 +63,5 @@ int LoadStartupLibraries() {
   }
   return loaded;
 }
+
+}  // namespace stub

@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+namespace stub {
+
 // Loads a library given by name from the system directory only, never from
 // the program's own folder, the current folder or the PATH, so a DLL planted
 // beside a downloaded setup file is never picked up. A name with a path is
@@ -28,3 +30,5 @@ int LoadStartupLibraries();
 // Opens `file` with its default verb (ShellExecuteA, desktop as owner, no
 // working folder); true when the shell reports success.
 bool ShellOpen(const std::string& file, const std::string& parameters, int showMode);
+
+}  // namespace stub

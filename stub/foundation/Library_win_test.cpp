@@ -6,6 +6,8 @@
 #include "Library_win.h"
 #include "SystemInfo_win.h"
 
+namespace stub {
+
 using std::string;
 
 TEST(Library, NamesLoadFromTheSystemDirectoryOnly) {
@@ -44,3 +46,5 @@ TEST(Library, LongAndOddInputsDoNotCrash) {
   EXPECT_EQ(nullptr, LoadProc(huge, huge));
   EXPECT_FALSE(ShellOpen(TempDir(true) + "no_such_document_kv.xyz", "", SW_HIDE));
 }
+
+}  // namespace stub

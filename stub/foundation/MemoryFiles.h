@@ -16,6 +16,8 @@
 
 #include "Files.h"
 
+namespace stub {
+
 class TMemoryFileSystem : public TFileSystem {
  public:
   std::map<std::string, std::string> files;
@@ -226,3 +228,5 @@ inline std::string TMemoryFileSystem::Text(const std::string& path) const {
   auto it = files.find(path);
   return it == files.end() ? std::string() : it->second;
 }
+
+}  // namespace stub

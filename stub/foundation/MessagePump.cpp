@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+namespace stub {
+
 int WaitStep(int milliseconds) {
   const int step = milliseconds / 10;
   if (step < 1) return 1;
@@ -15,3 +17,5 @@ bool TPumpThrottle::Due() {
   last_ = now;
   return true;
 }
+
+}  // namespace stub

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace stub {
+
 // Step of WaitPumping: time / 10, at least 1 and at most 25 ms.
 int WaitStep(int milliseconds);
 
@@ -35,11 +37,15 @@ class TPumpThrottle {
   int64_t last_ = 0;
 };
 
+}  // namespace stub
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+namespace stub {
 
 // Dispatches every waiting message of the thread (up to a quit request),
 // then sleeps `ms`.
@@ -64,4 +70,6 @@ typedef bool (*MessageFilter)(void* context, const MSG& message);
 // false when a quit request arrived first: it has been put back, and the
 // caller closes its window and returns.
 bool ModalLoop(HWND window, MessageFilter filter, void* context);
+
+}  // namespace stub
 #endif

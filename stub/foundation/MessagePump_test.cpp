@@ -4,6 +4,8 @@
 
 #include "Clock.h"
 
+namespace stub {
+
 TEST(WaitStep, TenthClampedToOneAndTwentyFive) {
   const int table[][2] = {{250, 25}, {30, 3}, {0, 1}, {5, 1}, {10, 1}, {1000, 25}, {-5, 1}};
   for (const auto& c : table) EXPECT_EQ(c[1], WaitStep(c[0])) << c[0];
@@ -44,3 +46,5 @@ TEST(TPumpThrottle, DueOncePerInterval) {
   EXPECT_TRUE(other.Due());
   SetCounterSource(nullptr, nullptr);
 }
+
+}  // namespace stub

@@ -2,6 +2,8 @@
 #include "MessagePump.h"
 #include "Clock.h"
 
+namespace stub {
+
 namespace {
 
 // The one quit rule: put it back with its exit code for the program's own
@@ -81,3 +83,5 @@ bool ModalLoop(HWND window, MessageFilter filter, void* context) {
   }
   return true;
 }
+
+}  // namespace stub

@@ -7,6 +7,8 @@
 
 #include "Clock.h"
 
+namespace stub {
+
 namespace {
 
 int g_seen = 0;
@@ -170,3 +172,5 @@ TEST(ModalLoop, EndsWithItsWindowOrOnAQuit) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -3,6 +3,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const char kDigits[] = "0123456789ABCDEF";
@@ -86,3 +88,5 @@ void CenterInArea(int areaLeft, int areaTop, int areaWidth, int areaHeight, int 
   left = areaLeft + (areaWidth - width) / 2;
   top = areaTop + (areaHeight - height) / 2;
 }
+
+}  // namespace stub

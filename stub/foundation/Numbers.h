@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // numerator / denominator with exactly `decimals` places, rounded to the
 // nearest, a tie to the even digit (as "%.*f" rounds an exact quotient); a
 // denominator of 0 or less counts as 1. Denominators up to 2^59, which covers
@@ -31,3 +33,5 @@ int PointsToPixelsAt(int points, int dpi);
 // truncated toward zero, so an oversized window gets a negative offset).
 void CenterInArea(int areaLeft, int areaTop, int areaWidth, int areaHeight,
                   int width, int height, int& left, int& top);
+
+}  // namespace stub

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 using std::string;
 
 TEST(Numbers, FixedText) {
@@ -58,3 +60,5 @@ TEST(NumbersGeometry, PointsAndCentring) {
   EXPECT_EQ(-100, left);
   EXPECT_EQ(-1, top);
 }
+
+}  // namespace stub

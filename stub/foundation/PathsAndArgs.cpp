@@ -14,6 +14,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 EnvReaderFn g_env = nullptr;
@@ -143,3 +145,5 @@ unsigned long CurrentProcessId() {
   return static_cast<unsigned long>(getpid());
 #endif
 }
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // ------------------------------------------------------------ paths
 // Removes one trailing backslash (only from texts longer than 2 characters,
 // and not when it is the second byte of a double-byte character), then adds
@@ -48,3 +50,5 @@ bool DeveloperMode();
 
 // The id of this process (trace lines begin with it).
 unsigned long CurrentProcessId();
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 using std::string;
 
 TEST(Paths, TrailingBackslashes) {
@@ -136,3 +138,5 @@ TEST(PathsAndArgs, HostileInputDoesNotCrash) {
   const string withNul("a\0b", 3);
   EXPECT_EQ("TRUE", SwitchValueIn(withNul, withNul));
 }
+
+}  // namespace stub

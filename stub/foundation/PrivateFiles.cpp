@@ -6,6 +6,8 @@
 #include "PathsAndArgs.h"
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const char kPrefix[] = "~kvdl";
@@ -79,3 +81,5 @@ void RemovePrivateFiles(TFileSystem& files, const std::string& folder) {
   for (const std::string& name : files.FileNames(dir))
     if (IsPrivateFileName(name)) files.RemoveFile(dir + name);
 }
+
+}  // namespace stub

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace stub {
+
 class TFileSystem;
 
 // Makes an empty private file in `folder` (with or without its trailing
@@ -25,3 +27,5 @@ void RemovePrivateFile(TFileSystem& files, const std::string& path);
 // Deletes every private file in `folder`: leftovers of runs that ended
 // before they could clean up. Nothing of another form is touched.
 void RemovePrivateFiles(TFileSystem& files, const std::string& folder);
+
+}  // namespace stub

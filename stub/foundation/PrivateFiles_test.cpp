@@ -6,6 +6,8 @@
 
 #include "MemoryFiles.h"
 
+namespace stub {
+
 namespace {
 
 TEST(PrivateFiles, NameForm) {
@@ -79,3 +81,5 @@ TEST(PrivateFiles, CleanUpTakesOnlyPrivateFiles) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -5,6 +5,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 bool ProcessMatches(const std::string& exePath, const std::string& exeName,
                     const std::string& exeShort, const std::string& path,
                     const std::string& pathShort, bool fullPathOnly) {
@@ -59,3 +61,5 @@ int TAnalizer::ChooseMain() {
     }
   return best;
 }
+
+}  // namespace stub

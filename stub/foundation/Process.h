@@ -17,6 +17,8 @@
 
 #include "Result.h"
 
+namespace stub {
+
 // Windows-free handle type for the portable half; on Windows it holds an HWND.
 typedef std::uintptr_t WindowRef;
 
@@ -108,8 +110,12 @@ class TProcesses {
 };
 
 // ---------------------------------------------------------------- Win32
+}  // namespace stub
+
 #ifdef _WIN32
 #include <windows.h>
+
+namespace stub {
 
 // Process id of the program running from `path` (matching rule above; the
 // path is used as given), or 0. When several match, the last in the system's
@@ -147,4 +153,6 @@ HWND RootOwner(HWND window);
 
 // The processes role over the functions above.
 TProcesses& SystemProcesses();
+
+}  // namespace stub
 #endif

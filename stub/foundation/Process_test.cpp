@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace stub {
+
 namespace {
 
 TEST(ProcessMatches, Rules) {
@@ -112,3 +114,5 @@ TEST(TAnalizer, HoldsAtMost2001Windows) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace stub {
+
 namespace {
 
 // ---------------------------------------------------------------- libraries
@@ -336,11 +338,11 @@ class TSystemStarted : public TStartedProgram {
 
 class TSystemProcesses : public TProcesses {
  public:
-  bool IsProgramRunning(const std::string& path) override { return ::IsProgramRunning(path); }
-  void CloseProgram(const std::string& path) override { ::CloseProgram(path, true); }
-  void QuitProgram(const std::string& path) override { ::QuitProgram(path, true); }
-  void TerminateProgram(const std::string& path) override { ::TerminateProgram(path, true); }
-  void WaitProgramExit(const std::string& path) override { ::WaitProgramExit(path, 0); }
+  bool IsProgramRunning(const std::string& path) override { return stub::IsProgramRunning(path); }
+  void CloseProgram(const std::string& path) override { stub::CloseProgram(path, true); }
+  void QuitProgram(const std::string& path) override { stub::QuitProgram(path, true); }
+  void TerminateProgram(const std::string& path) override { stub::TerminateProgram(path, true); }
+  void WaitProgramExit(const std::string& path) override { stub::WaitProgramExit(path, 0); }
   bool StartProgram(const std::string& commandLine, bool shown) override {
     TScopedHandle child(StartProcess(commandLine, shown ? SW_SHOWNORMAL : SW_HIDE));
     return child.Valid();
@@ -352,7 +354,7 @@ class TSystemProcesses : public TProcesses {
     return std::unique_ptr<TStartedProgram>(new TSystemStarted(process));
   }
   void WaitWindowGone(const std::string& className) override {
-    ::WaitWindowGone(className, nullptr);
+    stub::WaitWindowGone(className, nullptr);
   }
   void PutAtom(const std::string& name) override { GlobalAddAtomA(name.c_str()); }
   bool TakeAtom(const std::string& name) override {
@@ -368,3 +370,5 @@ TProcesses& SystemProcesses() {
   static TSystemProcesses processes;
   return processes;
 }
+
+}  // namespace stub

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace stub {
+
 namespace {
 
 const UINT kTargetPing = WM_USER + 5;
@@ -299,3 +301,5 @@ TEST(ProcessWindows, WaitWindowGoneKeepsDispatching) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -8,6 +8,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const DWORD kIniBuffer = 10241;
@@ -49,3 +51,5 @@ bool WriteIniInt(const std::string& file, const std::string& section, const std:
                  int64_t value) {
   return WriteIniString(file, section, key, IntText(value));
 }
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // An empty section returns `def` without touching the file; a key that is
 // missing or whose value is empty reads as `def`. Values are read through a
 // 10241-character buffer.
@@ -18,3 +20,5 @@ bool WriteIniString(const std::string& file, const std::string& section,
                     const std::string& key, const std::string& value);
 bool WriteIniInt(const std::string& file, const std::string& section,
                  const std::string& key, int64_t value);
+
+}  // namespace stub

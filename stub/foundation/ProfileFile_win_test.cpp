@@ -8,6 +8,8 @@
 #include "ProfileFile_win.h"
 #include "SystemInfo_win.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -65,3 +67,5 @@ TEST(ProfileFile, LongAndOddInputsDoNotCrash) {
   DeleteFileA(ini.c_str());
   EXPECT_EQ("D", ReadIniString(TempPath("kv_none.ini"), nul, nul, "D"));
 }
+
+}  // namespace stub

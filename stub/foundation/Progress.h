@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 enum TProgressKind : int {
   kProgressReset = 0,  // range 0..count, `position` steps done, `step` per step
   kProgressStep = 1,   // one more step; `text` is informational
@@ -30,3 +32,5 @@ struct TProgress {
     if (fn) fn(context, kProgressName, 0, 0, 0, text);
   }
 };
+
+}  // namespace stub

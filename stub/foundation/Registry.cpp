@@ -3,6 +3,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 TRegRoot RegRootFromName(const std::string& name) {
   static const struct {
     const char* longName;
@@ -52,3 +54,5 @@ std::string RegValueText(uint32_t type, const char* data, size_t size) {
   while (n < size && data[n] != '\0') ++n;
   return std::string(data, n);
 }
+
+}  // namespace stub

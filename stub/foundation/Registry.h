@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 enum TRegRoot {
   rrClassesRoot, rrCurrentUser, rrLocalMachine, rrUsers, rrCurrentConfig, rrDynData
 };
@@ -22,3 +24,5 @@ constexpr uint32_t kRegMultiSz = 7;
 // REG_MULTI_SZ of more than 2 bytes without its trailing NULs and every other
 // NUL written as "<0>"; anything else the bytes up to the first NUL.
 std::string RegValueText(uint32_t type, const char* data, size_t size);
+
+}  // namespace stub

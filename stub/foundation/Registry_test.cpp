@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 using std::string;
 
 TEST(RegistryText, RootsAndPaths) {
@@ -53,3 +55,5 @@ TEST(RegistryText, OddPathsDoNotCrash) {
   SplitRegPath(string("HK\0\\x", 5), r, sub);
   EXPECT_EQ("x", sub);
 }
+
+}  // namespace stub

@@ -3,6 +3,8 @@
 
 #include "ScopedWin.h"
 
+namespace stub {
+
 namespace {
 
 const DWORD kRegBuffer = 10241;
@@ -37,3 +39,5 @@ std::string RegReadValue(const std::string& keyPath, const std::string& valueNam
     return def;
   return RegValueText(type, buf.data(), size <= kRegBuffer ? size : kRegBuffer);
 }
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 
 #include "Registry.h"
 
+namespace stub {
+
 // Build setting: callers pass it to RegReadValue as the view flag.
 constexpr bool Registry64View = false;
 HKEY RegRootKey(TRegRoot root);
@@ -20,3 +22,5 @@ HKEY RegRootKey(TRegRoot root);
 // is larger than 10241 bytes.
 std::string RegReadValue(const std::string& keyPath, const std::string& valueName,
                          const std::string& def, bool view64);
+
+}  // namespace stub

@@ -5,6 +5,8 @@
 
 #include "Registry_win.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -62,3 +64,5 @@ TEST(RegistryHostile, LongAndOddInputsDoNotCrash) {
   EXPECT_EQ("D", RegReadValue(huge, huge, "D", false));
   EXPECT_EQ("D", RegReadValue(nul, nul, "D", true));
 }
+
+}  // namespace stub

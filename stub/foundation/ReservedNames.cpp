@@ -1,6 +1,8 @@
 // Reserved file names: one table of devices, for narrow and wide names.
 #include "ReservedNames.h"
 
+namespace stub {
+
 namespace {
 
 const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM0", "COM1", "COM2",
@@ -54,3 +56,5 @@ bool IsReservedName(const std::string& component) {
 bool IsReservedName(const std::wstring& component) {
   return IsDeviceName(component) || EndsInBlankOrDot(component);
 }
+
+}  // namespace stub

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace stub {
+
 // A device the system opens instead of a file of that name, in every folder:
 // CON, PRN, AUX, NUL, COM0..COM9, LPT0..LPT9, CONIN$, CONOUT$ and CLOCK$,
 // alone or with any extension ("nul.txt", "con.tar.gz"). Blanks and control
@@ -25,3 +27,5 @@ bool EndsInBlankOrDot(const std::wstring& component);
 // Either of the two.
 bool IsReservedName(const std::string& component);
 bool IsReservedName(const std::wstring& component);
+
+}  // namespace stub

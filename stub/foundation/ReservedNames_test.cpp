@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 TEST(ReservedNames, DevicesAndNamesTheSystemChanges) {
   const struct {
     const char* name;
@@ -42,3 +44,5 @@ TEST(ReservedNames, DevicesAndNamesTheSystemChanges) {
   EXPECT_FALSE(IsDeviceName(std::wstring(L"\u0143ON")));  // low byte 'C'
   EXPECT_FALSE(IsDeviceName(std::wstring(L"NU\u014C")));  // low byte 'L'
 }
+
+}  // namespace stub

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stub {
+
 namespace {
 
 stub::TResultOf<int> Half(int n) {
@@ -32,3 +34,5 @@ TEST(Result, ValueOrReason) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -1,5 +1,7 @@
 #include "RunTimeDir.h"
 
+namespace stub {
+
 namespace {
 std::string g_dirs[kRunTimeDirCount];
 int32_t g_exitCode = 0;
@@ -27,3 +29,5 @@ void ResetRunTimeValues() {
   g_exitCode = 0;
   g_named = nullptr;
 }
+
+}  // namespace stub

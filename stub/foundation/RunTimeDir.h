@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 constexpr int kRunTimeDirCount = 8;
 
 // Entry 1..8; empty for an unset entry or an index outside the table.
@@ -27,3 +29,5 @@ void SetNamedValueProvider(NamedValueFn provider);
 std::string NamedValue(const std::string& name);
 
 void ResetRunTimeValues();
+
+}  // namespace stub

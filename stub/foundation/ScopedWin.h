@@ -24,6 +24,8 @@
 #endif
 #include <windows.h>
 
+namespace stub {
+
 template <typename Traits>
 class TScoped {
  public:
@@ -183,3 +185,5 @@ class TSelection {
   HDC dc_;
   HGDIOBJ old_;
 };
+
+}  // namespace stub

@@ -5,6 +5,8 @@
 
 #include "Files.h"
 
+using namespace stub;
+
 int main(int argc, char** argv) {
   const bool removeDirectory = argc > 1 && std::strcmp(argv[1], "/rd") == 0;
   return ScheduleSelfDelete(removeDirectory) ? 0 : 1;

@@ -8,6 +8,8 @@
 #include "PathsAndArgs.h"
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const char kShellFoldersKey[] =
@@ -492,3 +494,5 @@ std::string ExpandDirMacrosWith(const std::string& text, const std::string& sepa
   }
   return ResolveRelative(t, v);
 }
+
+}  // namespace stub

@@ -22,6 +22,8 @@
 
 #include "Clock.h"
 
+namespace stub {
+
 // Shell folder identifiers (the shell's CSIDL numbers) used here.
 enum : int {
   kCsidlPrograms = 2,
@@ -151,3 +153,5 @@ std::string ExpandDirMacros(const std::string& text, const std::string& separato
                             const TInstallFolders& folders);
 std::string ShellFolder(TShellFolder which, bool trailingBackslash);
 #endif
+
+}  // namespace stub

@@ -16,6 +16,8 @@
 #include "Text.h"
 #include "ZSub.h"
 
+using namespace stub;
+
 namespace {
 
 class FuzzMachine : public DirValueProvider {

@@ -16,6 +16,8 @@
 #include "PathsAndArgs.h"
 #include "Text.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -344,3 +346,5 @@ TEST(ShellFolders, AnsweredButMissingFallsBack) {
 }
 
 }  // namespace
+
+}  // namespace stub

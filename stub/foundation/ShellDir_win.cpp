@@ -7,6 +7,8 @@
 #include "Registry_win.h"
 #include "SystemInfo_win.h"
 
+namespace stub {
+
 namespace {
 
 // The shell functions are optional on old systems: looked up by name at each
@@ -20,15 +22,15 @@ const size_t kShellBuffer = 1025;
 
 class SystemProvider : public DirValueProvider {
  public:
-  std::string LoggedUserName() override { return ::LoggedUserName(); }
-  std::string RegisteredOwner() override { return ::RegisteredOwner(); }
-  std::string RegisteredOrganization() override { return ::RegisteredOrganization(); }
+  std::string LoggedUserName() override { return stub::LoggedUserName(); }
+  std::string RegisteredOwner() override { return stub::RegisteredOwner(); }
+  std::string RegisteredOrganization() override { return stub::RegisteredOrganization(); }
   std::string ComputerName() override { return ComputerNameText(); }
-  std::string UserDomainName() override { return ::UserDomainName(); }
-  std::string WindowsDir() override { return ::WindowsDir(false); }
-  std::string SystemDir() override { return ::SystemDir(false); }
-  std::string TempDir() override { return ::TempDir(false); }
-  std::string ExePath() override { return ::ExePath(false); }
+  std::string UserDomainName() override { return stub::UserDomainName(); }
+  std::string WindowsDir() override { return stub::WindowsDir(false); }
+  std::string SystemDir() override { return stub::SystemDir(false); }
+  std::string TempDir() override { return stub::TempDir(false); }
+  std::string ExePath() override { return stub::ExePath(false); }
   std::string CommandLine() override {
     const char* line = GetCommandLineA();
     return line ? line : "";
@@ -84,3 +86,5 @@ std::string ExpandDirMacros(const std::string& text, const std::string& separato
 std::string ShellFolder(TShellFolder which, bool trailingBackslash) {
   return ShellFolderOf(which, trailingBackslash, SystemDirProvider());
 }
+
+}  // namespace stub

@@ -13,6 +13,8 @@
 #include "Registry_win.h"
 #include "SystemInfo_win.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -123,3 +125,5 @@ TEST_F(ShellDirWin, DateUsesTheLocaleSeparatorAndMonthName) {
 }
 
 }  // namespace
+
+}  // namespace stub

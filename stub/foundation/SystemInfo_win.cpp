@@ -13,6 +13,8 @@
 #include "ScopedWin.h"
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const DWORD kNameBuffer = 256;
@@ -194,3 +196,5 @@ char LocaleChar(LCTYPE type, char fallback) {
 
 char LocaleDateSeparator() { return LocaleChar(LOCALE_SDATE, '/'); }
 char LocaleTimeSeparator() { return LocaleChar(LOCALE_STIME, ':'); }
+
+}  // namespace stub

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // ------------------------------------------------------------ system
 bool IsWinNT();
 // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows[ NT]\CurrentVersion"
@@ -51,3 +53,5 @@ void CenterInWorkArea(int width, int height, int& left, int& top);
 // The user's date and time separators ('/' and ':' when unreadable).
 char LocaleDateSeparator();
 char LocaleTimeSeparator();
+
+}  // namespace stub

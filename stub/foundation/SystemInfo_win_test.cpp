@@ -10,6 +10,8 @@
 #include "SystemInfo_win.h"
 #include "Text.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(SystemInfo, WorkAreaPointsAndLocale) {
 TEST(SystemInfo, LongInputsDoNotCrash) {
   EXPECT_EQ("", FileVersionText(string(100000, 'a')));
 }
+
+}  // namespace stub

@@ -2,6 +2,8 @@
 // numbers.
 #include "Text.h"
 
+namespace stub {
+
 // The system code page's own rules (CodePage.cpp natively, CodePage_win.cpp
 // on Windows).
 void SystemUpper(std::string& text);
@@ -189,3 +191,5 @@ std::string TrimMessageTail(const std::string& message) {
 }
 
 const char kLastErrorFallback[] = "Error Reading \"SysUtils.SysErrorMessage(GetLastError)\"";
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // ------------------------------------------------------------ code page
 // Upper-casing and the double-byte lead-byte test of the system code page.
 // On Windows they are the system's (CharUpperBuffA, IsDBCSLeadByte);
@@ -80,3 +82,5 @@ std::string TrimMessageTail(const std::string& message);
 // What LastErrorText (SystemInfo_win.h) gives when the message cannot be
 // looked up.
 extern const char kLastErrorFallback[];
+
+}  // namespace stub

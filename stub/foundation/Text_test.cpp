@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 using std::string;
 
 TEST(Text, Replace) {
@@ -129,3 +131,5 @@ TEST(Text, HostileInputDoesNotCrash) {
   const string withNul("a\0b", 3);
   EXPECT_EQ(2u, PosCI(string(1, '\0'), withNul));
 }
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace stub {
+
 const char kTraceViewerClass[] = ".ZDebug.";
 const char kTraceViewerMessage[] = ".Z_DebugMsg.";
 const char kTraceFilePath[] = "C:\\ProgramData\\_zdebug.txt";
@@ -148,3 +150,5 @@ const std::string& LogFilePathOnce(const std::string& exePath) {
   if (g_logPath.empty()) g_logPath = LogFilePathFor(exePath);
   return g_logPath;
 }
+
+}  // namespace stub

@@ -31,6 +31,9 @@
 #ifndef KV_TRACE_TARGET
 #define KV_TRACE_TARGET 0
 #endif
+
+namespace stub {
+
 constexpr int TraceTarget = KV_TRACE_TARGET;
 
 constexpr size_t kTraceBufferSize = 128;
@@ -142,3 +145,5 @@ unsigned TraceViewerMessageId();
 // Returns whether every byte was written.
 bool AppendTextShared(const char* path, const std::string& text);
 #endif
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -130,3 +132,5 @@ TEST(ZDebug, LogStateStartsAndResets) {
   EXPECT_EQ("   ", LogMarker());
   EXPECT_EQ("", LogFilePath());
 }
+
+}  // namespace stub

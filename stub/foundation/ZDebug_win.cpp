@@ -7,6 +7,8 @@
 #include "Clock.h"
 #include "SystemInfo_win.h"
 
+namespace stub {
+
 namespace {
 
 UINT g_viewerMessage = 0;
@@ -94,3 +96,5 @@ void LogLine(const std::string& text) {
 void LogLine(const char* text) {
   if (LogEnabled()) LogLine(std::string(text));
 }
+
+}  // namespace stub

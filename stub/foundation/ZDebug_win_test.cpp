@@ -11,6 +11,8 @@
 #include "Clock.h"
 #include "Text.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(ZDebugWin, LogLineFileNameAndLayout) {
   const SDateTime now = NowLocal();
   EXPECT_EQ(ZeroPad(now.Year % 100, 2), stamp.substr(6, 2));
 }
+
+}  // namespace stub

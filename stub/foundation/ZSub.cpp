@@ -2,6 +2,8 @@
 
 #include "Text.h"
 
+namespace stub {
+
 const char SUB::kCandidates[10] = {'|', '*', '^', '!', '~', '@', '#', '$', '&', '\xFF'};
 
 int SUB::Count(const std::string& list) {
@@ -77,3 +79,5 @@ std::string SUB::SetItem(const std::string& list, int index, const std::string& 
       if (c == '\0') c = d;
   return work;
 }
+
+}  // namespace stub

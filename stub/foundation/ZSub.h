@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 class SUB {
  public:
   // Delimiters tried, in this order, when SetItem has to rebuild a list whose
@@ -46,3 +48,5 @@ class SUB {
   static std::string SetItem(const std::string& list, int index,
                              const std::string& value);
 };
+
+}  // namespace stub

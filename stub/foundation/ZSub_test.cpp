@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 using std::string;
 
 TEST(ZSub, CountAndItem) {
@@ -127,3 +129,5 @@ TEST(ZSub, HostileInputDoesNotCrash) {
   EXPECT_EQ(SUB::Count(big), SUB::Count(SUB::SetItem(big, 5, "x")));
   EXPECT_EQ(string(1, '\0') + "=", SUB::Lookup(string("|\0=\0=|", 6), string(1, '\0'), "", "m").substr(0, 2));
 }
+
+}  // namespace stub

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace stub {
+
 namespace lang {
 
 const LangKey kCaption = {"s0", "Zorvan Installation Suite", ""};
@@ -93,3 +95,5 @@ std::string FillPlaceholder(const LangKey& key, const std::string& text,
 }
 
 }  // namespace lang
+
+}  // namespace stub

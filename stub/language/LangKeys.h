@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+namespace stub {
+
 struct LangKey {
   const char* name;         // key in the language entry, e.g. "s7"
   const char* fallback;     // built-in English text
@@ -58,3 +60,5 @@ std::string FillPlaceholder(const LangKey& key, const std::string& text,
                             const std::string& value);
 
 }  // namespace lang
+
+}  // namespace stub

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace stub {
+
 namespace {
 
 TEST(LangKeys, EveryKeyOnceWithItsDefault) {
@@ -173,3 +175,5 @@ TEST(RussianEntry, BytesAreCodePage1251AndHoldEveryKey) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace stub {
+
 const char kLanguageTable[] =
     "|AFRIKAANS     = 54|ALBANIAN      = 28|ARABIC        = 01"
     "|BASQUE        = 45|BELARUSIAN    = 35|BULGARIAN     = 02"
@@ -55,3 +57,5 @@ std::string LanguageNameFromId(int id) {
 int PrimaryLanguageOfLocale(unsigned long lcid) {
   return lcid == 0 ? 9 : static_cast<int>(lcid & 0x3FF);
 }
+
+}  // namespace stub

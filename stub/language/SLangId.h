@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace stub {
+
 // The table as a delimited list: "|" + 51 entries "NAME  = NUMBER" + "|".
 // The first 43 numbers are primary language identifiers written with at
 // least two digits; the last 8 are full language identifiers.
@@ -27,3 +29,5 @@ int PrimaryLanguageOfLocale(unsigned long lcid);
 // read once on the first call and kept for the rest of the process.
 std::string UserLanguageName();
 #endif
+
+}  // namespace stub

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace stub {
+
 namespace {
 
 TEST(LanguageNameFromId, KnownAndUnknownIdentifiers) {
@@ -62,3 +64,5 @@ TEST(LanguageNameFromId, FourDigitEntriesUnreachableFromPrimaryIds) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -6,6 +6,8 @@
 
 #include "SLangId.h"
 
+namespace stub {
+
 namespace {
 
 TEST(UserLanguageRu, RussianLocaleGivesRussian) {
@@ -19,3 +21,5 @@ TEST(UserLanguageEn, EnglishLocaleGivesEnglish) {
 }
 
 }  // namespace
+
+}  // namespace stub

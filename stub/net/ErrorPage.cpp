@@ -3,6 +3,8 @@
 #include "Files.h"
 #include "Text.h"
 
+namespace stub {
+
 bool IsErrorPageText(const std::string& text) {
   const std::string head = text.substr(0, kErrorPageWindow);
   const size_t p1 = PosCI("<TITLE", head);
@@ -32,3 +34,5 @@ void ErrorPageMessage(TFileSystem& files, const std::string& fileName, const std
                       const std::string& url, const std::string& fallback, std::string& message) {
   message = IsErrorPage(files, fileName, content) ? ErrorPageText(url) : fallback;
 }
+
+}  // namespace stub

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+namespace stub {
+
 class TFileSystem;
 
 // Only this many leading characters are examined.
@@ -34,3 +36,5 @@ bool IsErrorPage(TFileSystem& files, const std::string& fileName, const std::str
 // `fallback`.
 void ErrorPageMessage(TFileSystem& files, const std::string& fileName, const std::string& content,
                       const std::string& url, const std::string& fallback, std::string& message);
+
+}  // namespace stub

@@ -14,6 +14,8 @@
 #include "FuzzInput.h"
 #include "InetHTTP.h"
 
+using namespace stub;
+
 namespace {
 
 class Reply : public TDownloadSource {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace stub {
+
 namespace {
 
 // The start of nginx's own 404 answer.
@@ -51,3 +53,5 @@ TEST(ErrorPageText, NamesTheUrlInMarkup) {
 }
 
 }  // namespace
+
+}  // namespace stub

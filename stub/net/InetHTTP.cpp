@@ -6,6 +6,8 @@
 #include "PathsAndArgs.h"
 #include "Text.h"
 
+namespace stub {
+
 const char kInetLibrary[] = "WinINet.dll";
 
 namespace {
@@ -129,3 +131,5 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
   }
   return result;
 }
+
+}  // namespace stub

@@ -27,6 +27,8 @@
 
 #include "Progress.h"
 
+namespace stub {
+
 // ---------------------------------------------------------------- portable
 extern const char kInetLibrary[];  // "WinINet.dll"
 // The largest progress chunk.
@@ -190,12 +192,16 @@ class TNetwork {
   ~TNetwork() = default;
 };
 
+}  // namespace stub
+
 #ifdef _WIN32
 // ---------------------------------------------------------------- Win32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+namespace stub {
 
 // Downloads `url` into `targetFile`, or into `content` when `targetFile` is
 // empty (content is emptied first then). `window` (when a real handle) is
@@ -244,4 +250,6 @@ class TInetNetwork final : public TNetwork {
  private:
   bool abort_ = false;
 };
+
+}  // namespace stub
 #endif

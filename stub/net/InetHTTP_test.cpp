@@ -11,6 +11,8 @@
 #include "Progress.h"
 #include "ZProgBar.h"
 
+namespace stub {
+
 namespace {
 
 TEST(DownloadArithmetic, ChunkSizeAndProgressCount) {
@@ -371,3 +373,5 @@ TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
 }
 
 }  // namespace
+
+}  // namespace stub

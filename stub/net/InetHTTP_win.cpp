@@ -14,6 +14,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 // ------------------------------------------------------------ binding
@@ -372,3 +374,5 @@ void TInetNetwork::Download(const std::string& url, const std::string& targetFil
   HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, errorText, maxBytes,
                                 &abort_);
 }
+
+}  // namespace stub

@@ -19,6 +19,8 @@
 #include "ZDebug.h"
 #include "ZProgBar.h"
 
+namespace stub {
+
 namespace {
 
 // The fixture's folder as a Windows path (Wine maps "/" to Z:).
@@ -435,3 +437,5 @@ TEST_F(InetHTTPTest, TargetNameWithNulIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace stub

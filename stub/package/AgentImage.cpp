@@ -4,6 +4,8 @@
 #include "PathsAndArgs.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 // The agent byte is the sixth byte from the end of the trailer.
 const size_t kAgentByteFromEnd = kTrailerSize - 69;
@@ -47,3 +49,5 @@ bool WriteAgentImage(TFileSystem& files, const std::string& folder,
   TracePidLine(" New AU-Agent: " + path);
   return true;
 }
+
+}  // namespace stub

@@ -10,6 +10,8 @@
 
 #include "PackFormat.h"
 
+namespace stub {
+
 class TFileSystem;
 
 // From a package read by extraction: `headerImage` is the package file from
@@ -32,3 +34,5 @@ std::string AgentImageOfWebStub(const std::string& exeBytes);
 // the trace line " Refused agent file name: " + the name. True when written.
 bool WriteAgentImage(TFileSystem& files, const std::string& folder,
                      const std::string& agentFileName, const std::string& image, uint32_t dosDate);
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 TEST(AgentImageOfWebStub, AgentByteAlwaysInTheTrailer) {
@@ -105,3 +107,5 @@ TEST(WriteAgentImage, OnlyThePlainNameInTheFolder) {
 }
 
 }  // namespace
+
+}  // namespace stub

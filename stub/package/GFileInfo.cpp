@@ -9,6 +9,8 @@
 #include "SLangId.h"
 #endif
 
+namespace stub {
+
 namespace {
 
 // The process's language choice, kept for the process on purpose: the first
@@ -161,3 +163,5 @@ int TGFileInfo::FontSize() const {
 }
 
 std::string TGFileInfo::FontName() const { return LangText("FontName", "Tahoma"); }
+
+}  // namespace stub

@@ -14,6 +14,8 @@
 
 #include "PackFormat.h"
 
+namespace stub {
+
 class TFileSystem;
 
 class TGFileInfo {
@@ -100,3 +102,5 @@ const std::string& ChosenLanguage();
 // The entry of `block` for `userLanguage`, then for "English"; in each search
 // the only entry when the block holds exactly one; "*" when nothing fits.
 std::string ChooseLanguageEntry(const std::string& block, const std::string& userLanguage);
+
+}  // namespace stub

@@ -8,6 +8,8 @@
 #include "MemoryFiles.h"
 #include "Scramble.h"
 
+namespace stub {
+
 namespace {
 
 std::string g_userLanguage;
@@ -303,3 +305,5 @@ TEST_F(GFileInfoTest, TokenQuestions) {
 }
 
 }  // namespace
+
+}  // namespace stub

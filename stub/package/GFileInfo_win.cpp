@@ -3,6 +3,8 @@
 
 #include "GFileInfo.h"
 
+namespace stub {
+
 double TGFileInfo::SpaceNeeded(const std::string& path) const {
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
   std::string root = path.substr(0, 3);
@@ -12,3 +14,5 @@ double TGFileInfo::SpaceNeeded(const std::string& path) const {
     cluster = sectorsPerCluster * bytesPerSector;
   return SpaceNeededForCluster(cluster);
 }
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include "Text.h"
 #include "ZSub.h"
 
+namespace stub {
+
 // ------------------------------------------------------------------ trailer
 void EncodeTrailer(const TTrailer& t, uint8_t out[kTrailerSize]) {
   std::memset(out, 0, kTrailerSize);
@@ -360,3 +362,5 @@ bool IsSafeRecordName(const std::string& name) {
   }
   return true;
 }
+
+}  // namespace stub

@@ -18,6 +18,8 @@
 
 #include "ByteSource.h"
 
+namespace stub {
+
 // ------------------------------------------------------------------ constants
 constexpr uint32_t kPackageMagic = 0x4A3B2C1D;
 // A Checksum of this value (stored or computed) disables the comparison.
@@ -164,3 +166,5 @@ inline void PutU32(uint8_t* p, uint32_t v) {
   p[2] = uint8_t(v >> 16);
   p[3] = uint8_t(v >> 24);
 }
+
+}  // namespace stub

@@ -9,6 +9,8 @@
 
 #include "Scramble.h"
 
+namespace stub {
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> b) {
@@ -530,3 +532,5 @@ TEST(Tokens, TokenHeaderOfInformTexts) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -16,6 +16,8 @@
 #include "Scramble.h"
 #include "ZLibOpen.h"
 
+using namespace stub;
+
 namespace {
 
 std::string FuzzLanguage() { return "RUSSIAN"; }

@@ -13,6 +13,8 @@
 #include "Signature.h"
 #include "ZLibOpen.h"
 
+namespace stub {
+
 namespace {
 
 using kv::Narrow;
@@ -186,3 +188,5 @@ TEST(SpaceNeeded, ClusterOfThePathsDrive) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -7,6 +7,8 @@
 #include "Numbers.h"
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 int HexDigit(char c) {
@@ -55,3 +57,5 @@ std::string Scramble(const std::string& text, bool scramble, bool hexForm) {
   const unsigned key = static_cast<unsigned char>(t[kPrefix.size()]);
   return Combine(t.substr(kPrefix.size() + 1), key);
 }
+
+}  // namespace stub

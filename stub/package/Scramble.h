@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace stub {
+
 // Marks a scrambled text; the key character follows it.
 #define SCRAMBLE_PREFIX "Scrambled=01"
 
@@ -28,3 +30,5 @@ constexpr unsigned kScrambleXorOffset = 0x5B;
 // process-wide generator (Clock.h). A text that is the mark alone
 // unscrambles to the empty text.
 std::string Scramble(const std::string& text, bool scramble, bool hexForm);
+
+}  // namespace stub

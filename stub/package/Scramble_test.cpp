@@ -8,6 +8,8 @@
 #include "Numbers.h"
 #include "Text.h"
 
+namespace stub {
+
 using std::string;
 
 namespace {
@@ -77,3 +79,5 @@ TEST(Scramble, StoredBytesFollowTheFormat) {
     }
   }
 }
+
+}  // namespace stub

@@ -8,6 +8,8 @@
 #include "Text.h"
 #include "ZSub.h"
 
+namespace stub {
+
 namespace {
 
 int HexValue(char c) {
@@ -324,3 +326,5 @@ bool TPartDigestCheck::PartAccepted(int number, const TByteSource& part, std::st
   }
   return true;
 }
+
+}  // namespace stub

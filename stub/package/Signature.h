@@ -34,6 +34,8 @@
 #include "PackFormat.h"
 #include "UnPack.h"
 
+namespace stub {
+
 class TGFileInfo;
 class TUserInterface;
 
@@ -200,3 +202,5 @@ class TPartDigestCheck : public TPartCheck {
 // otherwise be taken), ECDSA P-256 and SHA-256. Stateless.
 TSignatureCrypto& SystemSignatureCrypto();
 #endif
+
+}  // namespace stub

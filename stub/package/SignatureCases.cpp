@@ -2,6 +2,8 @@
 
 #include "PackSigning.h"
 
+namespace stub {
+
 namespace {
 
 void FlipByte(std::string& s, size_t at) {
@@ -94,3 +96,5 @@ bool LoadSignatureFixture(const std::string& dir, TSignatureFixture& f, std::str
   f.Installed = 1;
   return true;
 }
+
+}  // namespace stub

@@ -10,6 +10,8 @@
 
 #include "Signature.h"
 
+namespace stub {
+
 struct TSignatureFixture {
   std::string PublisherKey;  // as the package carries it (hex)
   std::string OtherKey;      // another publisher's
@@ -38,3 +40,5 @@ TTrustResult RunSignatureCase(TSignatureCrypto& crypto, const TSignatureFixture&
 // Signature.cmake): publisher.pub and other.pub (PEM), release-2.info with
 // release-2.info.sig, release-2.bin.
 bool LoadSignatureFixture(const std::string& dir, TSignatureFixture& f, std::string& error);
+
+}  // namespace stub

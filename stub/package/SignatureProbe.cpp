@@ -8,6 +8,8 @@
 
 #include "SignatureCases.h"
 
+using namespace stub;
+
 int main(int argc, char** argv) {
   if (argc != 3) return 99;
   TSignatureFixture fixture;

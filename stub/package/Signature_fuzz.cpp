@@ -20,6 +20,8 @@
 #include "FuzzInput.h"
 #include "Signature.h"
 
+using namespace stub;
+
 namespace {
 
 class StandInCrypto : public TSignatureCrypto {

@@ -9,6 +9,8 @@
 #include "PackOpenSsl.h"
 #include "SignatureCases.h"
 
+namespace stub {
+
 namespace {
 
 std::string Fixture(const std::string& name) {
@@ -196,3 +198,5 @@ TEST(SignatureChecks, VersionsOnlyGoUp) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -14,6 +14,8 @@
 #include "SystemInfo_win.h"
 #include "Text.h"
 
+namespace stub {
+
 namespace {
 
 const NTSTATUS kStatusInvalidSignature = NTSTATUS(0xC000A000);
@@ -190,3 +192,5 @@ TSignatureCrypto& SystemSignatureCrypto() {
   static TCngCrypto crypto;
   return crypto;
 }
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include "Driver.h"
 #include "SignatureCases.h"
 
+namespace stub {
+
 namespace {
 
 // Made by the build in the test's working folder (Signature.cmake).
@@ -88,3 +90,5 @@ TEST(SignatureProbe, RunsTheTableThroughThisBuildsCng) {
 }
 
 }  // namespace
+
+}  // namespace stub

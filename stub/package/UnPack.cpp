@@ -14,6 +14,8 @@
 #include "ZDebug.h"
 #include "ZLibOpen.h"
 
+namespace stub {
+
 namespace {
 
 const uint32_t kReadPiece = 65536;
@@ -355,3 +357,5 @@ TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui
                               TFileSystem& files) {
   return TExtraction(request, ui, files).Run();
 }
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 class TByteSource;
 class TFileSystem;
 class TUserInterface;
@@ -72,3 +74,4 @@ struct TExtractResult {
 TExtractResult ExtractPackage(const TExtractRequest& request, TUserInterface& ui,
                               TFileSystem& files);
 
+}  // namespace stub

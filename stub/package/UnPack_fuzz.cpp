@@ -27,6 +27,8 @@
 #include "UnPack.h"
 #include "UserInterface.h"
 
+using namespace stub;
+
 namespace {
 
 const char kFolder[] = "C:\\T\\SETUP_1";

@@ -19,6 +19,8 @@
 #include "UserInterface.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 std::map<std::string, std::string>& g_sources = packfix::Sources();
@@ -646,3 +648,5 @@ TEST_F(UnPackTest, AgentCopyForExePaths) {
 }
 
 }  // namespace
+
+}  // namespace stub

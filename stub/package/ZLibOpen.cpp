@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+namespace stub {
+
 namespace {
 
 const char* ZlibErrorText(int code) {
@@ -107,3 +109,5 @@ bool DeflateBuffer(const std::string& in, int level, std::string& out) {
   return true;
 }
 #endif
+
+}  // namespace stub

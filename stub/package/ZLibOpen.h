@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace stub {
+
 // Called with its context before each growth of the output buffer, so a long
 // inflate can keep the window's message queue moving. May be null.
 typedef void (*InflatePumpFn)(void* context);
@@ -33,3 +35,5 @@ bool InflateBuffer(const std::string& in, std::string& out, std::string& error,
 
 // Deflates `in` as one zlib stream at `level` (0..9); the builder's side.
 bool DeflateBuffer(const std::string& in, int level, std::string& out);
+
+}  // namespace stub

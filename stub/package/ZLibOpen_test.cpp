@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+namespace stub {
+
 namespace {
 
 void CountPump(void* count) { ++*static_cast<int*>(count); }
@@ -102,3 +104,5 @@ TEST(InflateBuffer, OutputLimitStopsABomb) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -22,6 +22,8 @@
 #include "UserInterface.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 TGFileInfo PackageOf(TFileSystem& files, const std::string& path) {
   std::unique_ptr<TByteSource> file = path.empty() ? nullptr : files.OpenRead(path);
   return file ? TGFileInfo(*file) : TGFileInfo(TMemorySource(std::string()));
@@ -552,3 +554,5 @@ void RunOwnSetup(TSetupRun& run) {
     RunSetup(run, folders, first ? *first : *own, path, agent, !run.hidden, run.arguments);
   }
 }
+
+}  // namespace stub

@@ -15,6 +15,8 @@
 
 #include "Result.h"
 
+namespace stub {
+
 class TFileLock;
 class TFileSystem;
 class TGFileInfo;
@@ -223,10 +225,14 @@ bool ConfirmTempSpace(TSetupRun& run, const std::string& targetFolder, const TGF
 bool TempFits(TFileSystem& files, const std::string& targetFolder, const TGFileInfo& reader);
 
 // ---------------------------------------------------------------- Win32
+}  // namespace stub
+
 #ifdef _WIN32
 #include <windows.h>
 
 #include "AgentRoles.h"
+
+namespace stub {
 
 // The timer handler of a setup run: runs once (it stops timer 1 of `window`
 // first), RunOwnSetup, then posts the quit message.
@@ -246,4 +252,6 @@ class TUpdateSetupRunner : public TSetupRunner {
  private:
   TSetupRun& run_;
 };
+
+}  // namespace stub
 #endif

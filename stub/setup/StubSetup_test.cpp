@@ -18,6 +18,8 @@
 #include "UnPack.h"
 #include "UserInterface.h"
 
+namespace stub {
+
 namespace {
 
 TEST(MegabyteText, DecimalsByMagnitude) {
@@ -591,3 +593,5 @@ TEST(SetupRun, WebInstallDownloadsChecksTheTokenRunsTheSetupAndCleansUp) {
 }
 
 }  // namespace
+
+}  // namespace stub

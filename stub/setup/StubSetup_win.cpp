@@ -7,6 +7,8 @@
 #include "Registry_win.h"
 #include "StubSetup.h"
 
+namespace stub {
+
 namespace {
 
 const char kSpanDiskKey[] = "HKEY_CURRENT_USER\\Software\\Morvath\\Zorvan\\SpanDisk";
@@ -28,6 +30,8 @@ bool TUpdateSetupRunner::RunSetup(const std::string& setupFile, const std::strin
                                   bool foreground, const std::string& extraParameters) {
   run_.forcePrompt = ForcePromptSetting();
   TSetupFolders folders(run_.files, run_.ui, run_.ownExePath, run_.processId);
-  return ::RunSetup(run_, folders, PackageOf(run_.files, setupFile), setupFile, agentFileName,
+  return stub::RunSetup(run_, folders, PackageOf(run_.files, setupFile), setupFile, agentFileName,
                     foreground, extraParameters);
 }
+
+}  // namespace stub

@@ -10,8 +10,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before any window exists: the shell, the script and line-services
   // libraries and the rich-edit control the message boxes use, from the
   // system folder only, held for the whole run.
-  LoadStartupLibraries();
+  stub::LoadStartupLibraries();
   // The command line is read here, once; the run gets it from the options.
   const char* line = GetCommandLineA();
-  return RunStub(StubOptionsOf(line ? line : "", ExePath(false)));
+  return stub::RunStub(stub::StubOptionsOf(line ? line : "", stub::ExePath(false)));
 }

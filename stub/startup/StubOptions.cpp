@@ -2,6 +2,8 @@
 
 #include "PathsAndArgs.h"
 
+namespace stub {
+
 TStubOptions StubOptionsOf(const std::string& commandLine, const std::string& exePath) {
   TStubOptions o;
   o.exePath = exePath;
@@ -13,3 +15,4 @@ TStubOptions StubOptionsOf(const std::string& commandLine, const std::string& ex
   return o;
 }
 
+}  // namespace stub

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // What the command line asks of this process, read once at the start and
 // handed to every part of the run that needs it.
 struct TStubOptions {
@@ -20,3 +22,5 @@ struct TStubOptions {
 };
 // The options of `commandLine`, the line that started `exePath`.
 TStubOptions StubOptionsOf(const std::string& commandLine, const std::string& exePath);
+
+}  // namespace stub

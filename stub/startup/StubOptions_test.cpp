@@ -3,6 +3,8 @@
 
 #include "StubOptions.h"
 
+namespace stub {
+
 namespace {
 
 TEST(StubOptions, OptionsReadOnceFromTheCommandLine) {
@@ -37,3 +39,5 @@ TEST(StubOptions, OptionsReadOnceFromTheCommandLine) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace stub {
+
 class TGFileInfo;
 class TStubWork;
 struct TStubOptions;
@@ -21,3 +23,5 @@ void CreateAndRun_X_Exe(const TGFileInfo& own, const TStubOptions& options);
 // Chooses the run mode and runs it (see StubStart.h for the rules) with the
 // process's work and roles.
 void DoRunStubWin(TStubWork& work);
+
+}  // namespace stub

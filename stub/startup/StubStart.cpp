@@ -6,6 +6,8 @@
 #include "Text.h"
 #include "ZSub.h"
 
+namespace stub {
+
 std::string WithoutLastExtension(const std::string& fileName) {
   std::string name = FileNamePart(fileName);
   size_t dot = name.rfind('.');
@@ -106,3 +108,5 @@ std::vector<ParamPost> PlanParamPosts(const std::string& args, const std::string
   if (transientSettings) *transientSettings = SwitchValueIn(args, "/TRANSIENTx=");
   return posts;
 }
+
+}  // namespace stub

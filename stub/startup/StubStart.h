@@ -15,6 +15,8 @@
 #include "StubOptions.h"
 #include "StubWin.h"  // the window messages the plain agent posts
 
+namespace stub {
+
 // Longest window class name the system registers; longer full paths keep
 // their last characters (the file name end is what tells them apart).
 const size_t kMaxClassName = 255;
@@ -73,3 +75,5 @@ struct ParamPost {
 std::vector<ParamPost> PlanParamPosts(const std::string& args, const std::string& transientPath,
                                       bool transientExists, bool xWasRunning,
                                       std::string* transientSettings);
+
+}  // namespace stub

@@ -5,6 +5,8 @@
 #include "StubStart.h"
 #include "StubWin.h"
 
+namespace stub {
+
 namespace {
 
 TEST(StubStart, ModeTable) {
@@ -193,3 +195,5 @@ TEST(StubWinRules, CloseOnceAbortsTwiceCloses) {
 }
 
 }  // namespace
+
+}  // namespace stub

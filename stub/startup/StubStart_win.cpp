@@ -15,6 +15,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 bool TopWindowOfClass(const std::string& cls) { return FindWindowA(cls.c_str(), nullptr) != nullptr; }
@@ -123,3 +125,5 @@ int RunStub(const TStubOptions& options) {
   LogLine("");
   return exitCode;
 }
+
+}  // namespace stub

@@ -13,6 +13,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 // A top-level window (hidden ones too) of class `cls` that belongs to `pid`.
@@ -67,3 +69,5 @@ void CreateAndRun_X_Exe(const TGFileInfo& own, const TStubOptions& options) {
   }
   LogLine("CreateAndRun_X_Exe() --- End");
 }
+
+}  // namespace stub

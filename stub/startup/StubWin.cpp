@@ -2,6 +2,8 @@
 // progress range, close rule.
 #include "StubWin.h"
 
+namespace stub {
+
 const char kInitialClassName[] = "ZorvanStub";
 
 bool IsRightToLeftCharset(int charset) { return charset == 177 || charset == 178; }
@@ -36,3 +38,5 @@ bool MayCloseMainWindow(bool* abortFlag) {
   *abortFlag = true;
   return false;
 }
+
+}  // namespace stub

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace stub {
+
 // ---------------------------------------------------------------- portable
 
 // Window messages of the stub's main window (other programs post them; the plain
@@ -66,10 +68,14 @@ bool MayCloseMainWindow(bool* abortFlag);
 int64_t StopCountdownOf(uint64_t wParam);
 
 // ---------------------------------------------------------------- Win32
+}  // namespace stub
+
 #ifdef _WIN32
 #include <windows.h>
 
 #include "ScopedWin.h"
+
+namespace stub {
 
 class TGFileInfo;
 class TNetwork;
@@ -175,4 +181,6 @@ class TMainWindow {
   // of the label and the activity bar.
   int charset_ = 0;
 };
+
+}  // namespace stub
 #endif

@@ -18,6 +18,8 @@
 #include "ZDebug.h"
 #include "ZMsgBox.h"
 
+namespace stub {
+
 namespace {
 
 const UINT_PTR kTimerId = 1;
@@ -265,3 +267,5 @@ void TMainWindow::Run(TWindowWork* work, bool hiddenRun) {
   HTTP_Unload();
   Notify(AUN_LoopEnded, 0);
 }
+
+}  // namespace stub

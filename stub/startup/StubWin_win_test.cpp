@@ -13,6 +13,8 @@
 #include "SystemInfo_win.h"
 #include "ZMsgBox.h"
 
+namespace stub {
+
 namespace {
 
 bool g_checked = false;
@@ -221,3 +223,5 @@ TEST(StubWin, HiddenRunMakesItsBarsWhenShown) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -30,6 +30,8 @@
 #include "UserInterface.h"
 #include "ZProgBar.h"
 
+namespace stub {
+
 class TGFileInfo;
 struct TStubOptions;
 
@@ -144,4 +146,6 @@ class TStubWork : public TWindowWork {
   TUpdateSetupRunner updateRunner_;
   TAgentWindowOfMain agentWindow_;
 };
+
+}  // namespace stub
 #endif

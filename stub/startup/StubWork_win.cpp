@@ -20,6 +20,8 @@
 #include "Text.h"
 #include "ZMsgBox.h"
 
+namespace stub {
+
 // ---------------------------------------------------------------- TMainWindowUI
 
 TMainWindowUI::TMainWindowUI(TMainWindow& window)
@@ -27,24 +29,24 @@ TMainWindowUI::TMainWindowUI(TMainWindow& window)
 
 void TMainWindowUI::ErrorBox(int owner, const std::string& text, const std::string& caption,
                              int charset, const std::string& buttons) {
-  ::ErrorBox(owner, text, caption, charset, buttons);
+  stub::ErrorBox(owner, text, caption, charset, buttons);
 }
 void TMainWindowUI::AttentionBox(int owner, const std::string& text, const std::string& caption,
                                  int charset, const std::string& buttons) {
-  ::AttentionBox(owner, text, caption, charset, buttons);
+  stub::AttentionBox(owner, text, caption, charset, buttons);
 }
 bool TMainWindowUI::ConfirmYesNo(int owner, const std::string& text, const std::string& caption,
                                  int charset, const std::string& buttons) {
-  return ::ConfirmYesNo(owner, text, caption, charset, buttons);
+  return stub::ConfirmYesNo(owner, text, caption, charset, buttons);
 }
 bool TMainWindowUI::ConfirmOkCancel(int owner, const std::string& text, const std::string& caption,
                                     int charset, const std::string& buttons) {
-  return ::ConfirmOkCancel(owner, text, caption, charset, buttons);
+  return stub::ConfirmOkCancel(owner, text, caption, charset, buttons);
 }
 void TMainWindowUI::SetMessageFont(const std::string& face, int points, int charset) {
-  ::SetMessageFont(face, points, charset);
+  stub::SetMessageFont(face, points, charset);
 }
-void TMainWindowUI::SuppressAutoPlay() { ::SuppressAutoPlay(); }
+void TMainWindowUI::SuppressAutoPlay() { stub::SuppressAutoPlay(); }
 bool TMainWindowUI::ShowInform(const std::string& title, const std::string& buttonCaption,
                                const std::string& text, const std::string& webAddress, int width,
                                int height, const std::string& face, int sizePoints, int charset) {
@@ -158,3 +160,5 @@ void TStubWork::TAgentWindowOfMain::PostQuit() { PostQuitMessage(0); }
 void TStubWork::TAgentWindowOfMain::PostDestroy() {
   if (HWND main = window_.Handle()) PostMessageA(main, WM_DESTROY, 0, 0);
 }
+
+}  // namespace stub

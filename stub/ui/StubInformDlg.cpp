@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace stub {
+
 InformLayout LayoutInform(int width, int height, bool hasButton) {
   InformLayout l{};
   l.text = {3, 0, width - 3, hasButton ? height - 43 : height};
@@ -24,3 +26,5 @@ bool IsWebAddress(const std::string& address) {
   };
   return startsWith("http://") || startsWith("https://");
 }
+
+}  // namespace stub

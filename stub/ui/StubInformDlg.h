@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace stub {
+
 // ---------------------------------------------------------------- portable
 
 struct InformRect {
@@ -31,8 +33,12 @@ std::string InformTextFace(const std::string& face);
 bool IsWebAddress(const std::string& address);
 
 // ---------------------------------------------------------------- Win32
+}  // namespace stub
+
 #ifdef _WIN32
 #include <windows.h>
+
+namespace stub {
 
 // Shows the dialog and returns when it is closed. The address is trimmed;
 // with an empty text and an address, only the address is opened. True when
@@ -46,4 +52,6 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
 // replace it; nullptr restores the default.
 typedef void (*InformOpener)(const std::string& address);
 void SetInformOpener(InformOpener opener);
+
+}  // namespace stub
 #endif

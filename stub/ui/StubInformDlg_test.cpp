@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stub {
+
 TEST(InformLayout, TextAndCentredButton) {
   InformLayout with = LayoutInform(360, 330, true);
   EXPECT_EQ(with.text.x, 3);
@@ -39,3 +41,5 @@ TEST(IsWebAddress, OnlyHttpAndHttps) {
   };
   for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
 }
+
+}  // namespace stub

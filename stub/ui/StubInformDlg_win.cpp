@@ -9,6 +9,8 @@
 #include "Text.h"
 #include "ZDebug.h"
 
+namespace stub {
+
 namespace {
 
 const char kClass[] = "ZRichEditBox";
@@ -170,3 +172,5 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
   g_dialog = outer;
   return true;
 }
+
+}  // namespace stub

@@ -11,6 +11,8 @@
 
 #include "StubInformDlg.h"
 
+namespace stub {
+
 namespace {
 
 std::vector<std::string> g_opened;
@@ -166,3 +168,5 @@ TEST_F(InformDialog, AnythingButAWebAddressIsNeverOpened) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -14,6 +14,8 @@
 
 #include "Progress.h"
 
+namespace stub {
+
 // Owners of a box (ZMsgBox.h): the active window with a caption header,
 // without one, and without one and without the close command.
 enum TBoxOwner : int { kBoxWithHeader = 0, kBoxPlain = 1, kBoxPlainNoClose = 2 };
@@ -96,3 +98,5 @@ class TNoUserInterface : public TUserInterface {
   void Wait(int) override {}
   bool WindowClosed() override { return false; }
 };
+
+}  // namespace stub

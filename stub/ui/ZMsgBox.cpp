@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace stub {
+
 const char kDefaultCaptions[] = "|Error|Attention|Confirm|";
 const char kDefaultButtonCaptions[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
@@ -205,3 +207,5 @@ int DefaultCaptionItem(BoxKind kind) {
     default: return 2;
   }
 }
+
+}  // namespace stub

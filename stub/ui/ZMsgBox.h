@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace stub {
+
 // ---------------------------------------------------------------- markup
 
 // A run of bold characters in the plain text: [start, start + length).
@@ -139,3 +141,5 @@ void SuppressAutoPlay();
 unsigned AutoPlayMessage();
 
 #endif
+
+}  // namespace stub

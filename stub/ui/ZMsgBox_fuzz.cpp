@@ -14,6 +14,8 @@
 #include "StubInformDlg.h"
 #include "ZMsgBox.h"
 
+using namespace stub;
+
 namespace {
 
 // A made-up proportional font: every byte is 3..15 pixels wide.

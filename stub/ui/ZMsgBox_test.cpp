@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace stub {
+
 namespace {
 
 std::string BoldText(const MarkedText& m) {
@@ -291,3 +293,5 @@ TEST(BoxKinds, ButtonsAndCaptions) {
 }
 
 }  // namespace
+
+}  // namespace stub

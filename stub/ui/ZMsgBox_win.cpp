@@ -17,6 +17,8 @@
 #include "Text.h"
 #include "ZMsgBox.h"
 
+namespace stub {
+
 namespace {
 
 // ---------------------------------------------------------------- helpers
@@ -462,3 +464,5 @@ void SetMessageFont(const std::string& face, int points, int charset) {
 void SuppressAutoPlay() { g_autoPlayMsg = RegisterWindowMessageA("QueryCancelAutoPlay"); }
 
 unsigned AutoPlayMessage() { return g_autoPlayMsg; }
+
+}  // namespace stub

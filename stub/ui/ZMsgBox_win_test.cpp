@@ -21,6 +21,8 @@
 #include "SystemInfo_win.h"
 #include "ZMsgBox.h"
 
+namespace stub {
+
 namespace {
 
 // ---------------------------------------------------------------- reading
@@ -628,3 +630,5 @@ TEST(RuMsgBox, QuestionScreenshotRussian) {
 }
 
 }  // namespace
+
+}  // namespace stub

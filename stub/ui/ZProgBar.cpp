@@ -1,5 +1,7 @@
 #include "ZProgBar.h"
 
+namespace stub {
+
 namespace {
 
 void ForwardToBar(void* context, int kind, int64_t count, int64_t position, int,
@@ -42,3 +44,5 @@ void TProgBar::Send(int kind, int64_t count, int64_t position, int step,
   if (sink_.fn) sink_.fn(sink_.context, kind, count, position, step, text);
   if (pump_) pump_();
 }
+
+}  // namespace stub

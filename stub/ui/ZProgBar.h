@@ -15,6 +15,8 @@
 
 #include "Progress.h"
 
+namespace stub {
+
 // Lets waiting messages run.
 typedef void (*ProgressPump)();
 
@@ -51,3 +53,5 @@ class TProgBar {
   TProgress sink_;
   ProgressPump pump_;
 };
+
+}  // namespace stub

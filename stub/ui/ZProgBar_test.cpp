@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+namespace stub {
+
 namespace {
 
 std::ostringstream g_log;
@@ -74,3 +76,5 @@ TEST(TProgBar, LargeCountsPassUnchangedAndNullSinkIsHarmless) {
 }
 
 }  // namespace
+
+}  // namespace stub

@@ -1,6 +1,8 @@
 #include "MessagePump.h"
 #include "ZProgBar.h"
 
+namespace stub {
+
 namespace {
 
 // Dispatches what is waiting, without sleeping, at most once per
@@ -15,3 +17,5 @@ void PumpWhenDue() {
 }  // namespace
 
 TProgBar::TProgBar(TProgress sink) : TProgBar(sink, PumpWhenDue) {}
+
+}  // namespace stub

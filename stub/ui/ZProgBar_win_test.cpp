@@ -13,6 +13,8 @@
 #include "Clock.h"
 #include "ZProgBar.h"
 
+namespace stub {
+
 namespace {
 
 HWND g_wnd = nullptr;
@@ -93,3 +95,5 @@ TEST(TProgBarWin, MessagesRunAroundEventsAtMostOncePerInterval) {
 }
 
 }  // namespace
+
+}  // namespace stub

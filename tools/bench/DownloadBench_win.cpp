@@ -12,6 +12,9 @@
 #include "Progress.h"
 #include "ZProgBar.h"
 
+// The stub's own code, measured here.
+using namespace stub;
+
 namespace {
 
 int g_steps = 0;

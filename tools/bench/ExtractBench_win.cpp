@@ -14,6 +14,9 @@
 #include "UnPack.h"
 #include "UserInterface.h"
 
+// The stub's own code, measured here.
+using namespace stub;
+
 namespace {
 
 // Nobody watching: no boxes, no waits, the files counted by their steps.

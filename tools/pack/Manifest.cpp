@@ -8,6 +8,9 @@
 #include "ReservedNames.h"
 #include "Signature.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 std::string Trimmed(const std::string& s) {

@@ -76,7 +76,7 @@ class TManifestVisitor {
 };
 bool ReadManifestLines(const std::string& text, const std::string& path,
                        const std::map<std::string, std::string>& vars, TManifestVisitor& visitor,
-                       std::string& error, ManifestFileReader read = ReadWholeFile);
+                       std::string& error, ManifestFileReader read = stub::ReadWholeFile);
 // `in` with every ${NAME} replaced by its -D value (${MANIFEST_DIR}: `dir`);
 // false with the error for an undefined name.
 bool ExpandManifestVars(const std::string& in, const std::string& dir,
@@ -92,7 +92,7 @@ bool ReadManifest(const std::string& path, const std::map<std::string, std::stri
 // through `read` (tests and fuzzing keep them in memory).
 bool ParseManifest(const std::string& text, const std::string& path,
                    const std::map<std::string, std::string>& vars, TManifest& m,
-                   std::string& error, ManifestFileReader read = ReadWholeFile);
+                   std::string& error, ManifestFileReader read = stub::ReadWholeFile);
 
 // Checks a target name and returns it with "\" between folders. False with
 // the reason when the name could leave the setup folder or break a record

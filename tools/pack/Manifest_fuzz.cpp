@@ -18,6 +18,9 @@
 #include "PathsAndArgs.h"
 #include "ZLibOpen.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 std::string g_include;

@@ -10,6 +10,9 @@
 #include "PackFormat.h"
 #include "UnPack.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 const std::map<std::string, std::string> kNoVars;

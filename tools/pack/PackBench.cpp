@@ -19,6 +19,9 @@
 #include "PackFormat.h"
 #include "ZLibOpen.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 double Now() {

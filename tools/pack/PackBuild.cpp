@@ -11,6 +11,9 @@
 #include "PackFormat.h"
 #include "ZLibOpen.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 // FNV-1a: a stable seed for the token filler, so output is reproducible.

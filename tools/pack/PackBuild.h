@@ -42,7 +42,7 @@ uint32_t DosDateOfText(const std::string& text);
 // False with `error` on any fault.
 bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart>& parts,
                   TBuildReport& report, std::string& error,
-                  LoadSourceFn load = LoadSourceFromDisk, TSignatureCrypto& crypto = PackCrypto());
+                  LoadSourceFn load = LoadSourceFromDisk, stub::TSignatureCrypto& crypto = PackCrypto());
 
 // Writes the parts as OUTPUT + suffix; on a failure removes what it wrote.
 bool WriteParts(const std::string& output, const std::vector<TPart>& parts, std::string& error);

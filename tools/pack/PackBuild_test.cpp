@@ -18,6 +18,9 @@
 #include "ZLibOpen.h"
 #include "ZSub.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 using packfix::LoadFromMap;

@@ -20,6 +20,9 @@
 #include "PackOpenSsl.h"
 #endif
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 const char kHelp[] =

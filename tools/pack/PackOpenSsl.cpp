@@ -19,6 +19,9 @@
 
 #include "PackSigning.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 // unique_ptr deleters over OpenSSL's free functions.

@@ -39,9 +39,9 @@ class TSigningKey {
   bool Save(const std::string& privatePath, const std::string& publicPath,
             const TPassphrase& passphrase, std::string& error) const;
 
-  bool PublicKey(TPublicKey& out, std::string& error) const;
+  bool PublicKey(stub::TPublicKey& out, std::string& error) const;
   // ECDSA over the SHA-256 of `data`, as r||s.
-  bool Sign(const std::string& data, TSignatureValue& out, std::string& error) const;
+  bool Sign(const std::string& data, stub::TSignatureValue& out, std::string& error) const;
 
  private:
   void* key_ = nullptr;  // EVP_PKEY
@@ -49,10 +49,10 @@ class TSigningKey {
 
 // A DER ECDSA signature (SEQUENCE of the integers r and s) as r||s, each
 // left-padded to 32 bytes. False when it is not one or a value is too long.
-bool DerSignatureToRaw(const std::string& der, TSignatureValue& out);
+bool DerSignatureToRaw(const std::string& der, stub::TSignatureValue& out);
 
 // OpenSSL's SHA-256 and ECDSA P-256 verification.
-TSignatureCrypto& OpenSslCrypto();
+stub::TSignatureCrypto& OpenSslCrypto();
 
 // Signs the file `path` into `path` + ".sig" (replacing an older signature).
 // An information file that names a file without its size or SHA-256 is

@@ -12,6 +12,9 @@
 #include "PackKeyFixtures.h"
 #include "PackSigning.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 class PackKeys : public ::testing::Test {

@@ -13,6 +13,9 @@
 #include "Manifest.h"
 #include "PackFormat.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 bool ParseInt32(const std::string& s, bool allowNegative, int32_t& out) {

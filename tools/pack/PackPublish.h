@@ -62,7 +62,7 @@ struct TPublishedFile {
 };
 
 // Signs the bytes of the information file.
-typedef std::function<bool(const std::string& data, TSignatureValue& out, std::string& error)>
+typedef std::function<bool(const std::string& data, stub::TSignatureValue& out, std::string& error)>
     TSignFn;
 
 // The folder's files, in the order they are written: the setup, the inform
@@ -79,8 +79,8 @@ struct TPublication {
 // stub or a multi-part set). `signer` is the public key of `sign`; a setup
 // that carries another publisher key is refused, since its agents would
 // refuse the signature.
-bool MakePublication(const TRelease& r, const std::string& setupBytes, TSignatureCrypto& crypto,
-                     const TPublicKey& signer, const TSignFn& sign, TPublication& out,
+bool MakePublication(const TRelease& r, const std::string& setupBytes, stub::TSignatureCrypto& crypto,
+                     const stub::TPublicKey& signer, const TSignFn& sign, TPublication& out,
                      std::string& error);
 
 // Writes the files into `folder` (made when missing), each through a

@@ -15,6 +15,9 @@
 #include "PackOpenSsl.h"
 #include "PackSigning.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 const std::map<std::string, std::string> kNoVars;

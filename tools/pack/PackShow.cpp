@@ -10,6 +10,9 @@
 #include "Signature.h"
 #include "ZLibOpen.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 std::string Printable(const std::string& s) {

@@ -8,6 +8,9 @@
 
 #include "PackBuild.h"
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 TEST(PackShow, ReportsASetAndFindsDamage) {

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+// The package format and the helpers pack shares with the stub.
+using namespace stub;
+
 namespace {
 
 // SEQUENCE { SEQUENCE { id-ecPublicKey, prime256v1 }, BIT STRING { 04 X Y } }:
