@@ -14,7 +14,9 @@ std::wstring CsidlFolder(int csidl) {
 }
 
 std::wstring Upper(std::wstring s) {
-  if (!s.empty()) CharUpperBuffW(&s[0], (DWORD)s.size());
+  // As CharUpperBuffW, without loading the window manager's library.
+  if (!s.empty())
+    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, &s[0], (int)s.size(), &s[0], (int)s.size());
   return s;
 }
 

@@ -10,7 +10,6 @@
 //   exit code       0 done, 1 cancelled by the user, 2 failed.
 // Own switches: see EngineArgs.h and docs/engine.md.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -50,10 +49,10 @@ class TRunLog {
   void Add(const std::wstring& line) {
     SYSTEMTIME t;
     GetLocalTime(&t);
-    wchar_t stamp[32];
-    wsprintfW(stamp, L"%04u-%02u-%02u %02u:%02u:%02u ", t.wYear, t.wMonth, t.wDay, t.wHour,
-              t.wMinute, t.wSecond);
-    text_ += (text_.empty() ? L"" : L"\r\n") + std::wstring(stamp) + line;
+    const std::wstring stamp = Digits(t.wYear, 4) + L"-" + Digits(t.wMonth, 2) + L"-" +
+                               Digits(t.wDay, 2) + L" " + Digits(t.wHour, 2) + L":" +
+                               Digits(t.wMinute, 2) + L":" + Digits(t.wSecond, 2) + L" ";
+    text_ += (text_.empty() ? L"" : L"\r\n") + stamp + line;
   }
   bool Empty() const { return text_.empty(); }
   // Replaces the file: the log holds the last run on the folder.
@@ -331,11 +330,8 @@ int RunRecover(Run& run) {
 int Main(HINSTANCE instance) {
   Run run;
   run.instance = instance;
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::wstring> args;
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-  LocalFree(argv);
+  std::vector<std::wstring> args = SplitCommandLine(GetCommandLineW());
+  args.erase(args.begin());
   run.args = ParseEngineArgs(args);
   STARTUPINFOW si{};
   si.cb = sizeof si;

@@ -175,6 +175,33 @@ TEST(EngineArgs, ReadsEveryCaller) {
                none.recover);
 }
 
+// The system's splitting rules, which every caller's command line relies on.
+TEST(EngineArgs, SplitsTheCommandLineAsTheSystemDoes) {
+  using Args = std::vector<std::wstring>;
+  const struct {
+    const wchar_t* line;
+    Args args;
+  } cases[] = {
+      // The stub's start of the engine.
+      {L"\"C:\\T\\SETUP_1\\Engine.exe\" /hide /TH_ID=_42 /OriginExe=\"C:\\a b\\setup.exe\"",
+       {L"C:\\T\\SETUP_1\\Engine.exe", L"/hide", L"/TH_ID=_42", L"/OriginExe=C:\\a b\\setup.exe"}},
+      // The list of installed programs' string; blanks and tabs part arguments.
+      {L"\"C:\\a b\\uninstall.exe\"  /uninstall\t/quiet ",
+       {L"C:\\a b\\uninstall.exe", L"/uninstall", L"/quiet"}},
+      // The name is taken as it is, backslashes and all; no arguments.
+      {L"C:\\K\\uninstall.exe", {L"C:\\K\\uninstall.exe"}},
+      // Backslashes count only before a quote.
+      {L"e \"abc\" d e", {L"e", L"abc", L"d", L"e"}},
+      {L"e a\\\\b d\"e f\"g h", {L"e", L"a\\\\b", L"de fg", L"h"}},
+      {L"e a\\\\\\\"b c d", {L"e", L"a\\\"b", L"c", L"d"}},
+      {L"e a\\\\\\\\\"b c\" d e", {L"e", L"a\\\\b c", L"d", L"e"}},
+      {L"e /DIR=\"C:\\a b\\\\\" x", {L"e", L"/DIR=C:\\a b\\", L"x"}},
+      // Quotes inside quotes: "" gives one.
+      {L"e \"a\"\"b\"", {L"e", L"a\"b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
+}
+
 }  // namespace
 }  // namespace engine
 

@@ -111,11 +111,16 @@ std::vector<Link> PlannedLinks(const InstallScript& s, const std::wstring& targe
                                bool agentThere, std::wstring& startupLink,
                                std::wstring& checkLink) {
   std::vector<Link> links;
-  const std::wstring programs = StartMenuPrograms();
+  // The shell's folders are looked up only for a shortcut to make: a run
+  // without one need not load the shell.
+  const bool agentLinks = agentThere && (!s.agentStartup.empty() || !s.agentCheck.empty());
+  const std::wstring programs =
+      !s.shortcut.empty() || (agentLinks && !s.agentCheck.empty()) ? StartMenuPrograms() : L"";
   if (!s.shortcut.empty() && !programs.empty())
     links.push_back({programs + L"\\" + s.shortcut + L".lnk", target + L"\\" + s.program, L""});
-  if (!agentThere) return links;
-  const std::wstring agent = target + L"\\" + s.agent, startup = StartupFolder();
+  if (!agentLinks) return links;
+  const std::wstring agent = target + L"\\" + s.agent;
+  const std::wstring startup = s.agentStartup.empty() ? L"" : StartupFolder();
   if (!s.agentStartup.empty() && !startup.empty()) {
     startupLink = startup + L"\\" + s.agentStartup + L".lnk";
     links.push_back({startupLink, agent, L""});
@@ -141,8 +146,7 @@ void WriteUninstallEntry(const Journal& j, const std::wstring& target) {
   std::wstring uninstaller = L"\"" + target + L"\\" + kUninstallerName + L"\" /uninstall";
   SYSTEMTIME now;
   GetLocalTime(&now);
-  wchar_t date[16];
-  wsprintfW(date, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+  const std::wstring date = Digits(now.wYear, 4) + Digits(now.wMonth, 2) + Digits(now.wDay, 2);
   key.Text(L"DisplayName", FinishValue(j, L"Product"));
   key.Text(L"DisplayVersion", FinishValue(j, L"Version"));
   key.Text(L"Publisher", FinishValue(j, L"Publisher"));
@@ -333,8 +337,12 @@ InstallOutcome Install(const InstallRequest& r) {
 
   Journal plan;
   plan.madeFolders = MissingFolders(target);
-  int made = SHCreateDirectoryExW(nullptr, target.c_str(), nullptr);
-  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
+  // Outermost first; a folder made meanwhile by someone else is as good.
+  DWORD made = ERROR_SUCCESS;
+  for (auto f = plan.madeFolders.rbegin(); f != plan.madeFolders.rend() && !made; ++f)
+    if (!CreateDirectoryW(f->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      made = GetLastError();
+  if (made != ERROR_SUCCESS) {
     out.error = Failure(target, (DWORD)made);
     for (const auto& f : plan.madeFolders) RemoveDirectoryW(f.c_str());
     return out;

@@ -141,6 +141,16 @@ bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& na
   return false;
 }
 
+std::wstring Digits(unsigned value, int width) {
+  std::wstring out;
+  do {
+    out.insert(out.begin(), static_cast<wchar_t>(L'0' + value % 10));
+    value /= 10;
+  } while (value);
+  if ((int)out.size() < width) out.insert(0, width - out.size(), L'0');
+  return out;
+}
+
 bool IsPlainName(const std::wstring& name) {
   if (name.empty() || name == L"." || name == L"..") return false;
   static const std::wstring kReserved = L"\\/:*?\"<>|";

@@ -34,6 +34,9 @@ bool StartsWithNoCase(const std::wstring& s, const wchar_t* prefix);
 // `name` is in `names`, compared as SameNoCase.
 bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& name);
 
+// `value` in decimal, zero-padded to at least `width` digits ("0007").
+std::wstring Digits(unsigned value, int width);
+
 // True for a single path component that cannot leave its folder or name a
 // device: not empty, no "\", "/", ":" or other character a file name cannot
 // hold, not "." or "..", no trailing dot, no leading or trailing blank, not a
