@@ -104,12 +104,11 @@ bool SizeTestHolds(const AgentSettings& settings, TTestMode& testMode, TFileSyst
       inTestMode ? TSourceUse::FolderThenWeb : DownloadSourceUse(base, ownUpdateURL);
   std::string location = base + "\\" + name;
   int64_t actual = use == TSourceUse::FolderThenWeb ? files.FileSize(location) : -1;
-  std::string ignored;
   if (use == TSourceUse::Refused) {
     LogLine("  Refused location: " + base);
   } else if (actual >= 0) {
     actual = (int32_t)(uint32_t)(actual & 0xFFFFFFFF);  // the low 32 bits, as the sizes are kept
-  } else if (!inTestMode && network.InternetConnected(ignored)) {
+  } else if (!inTestMode && network.InternetConnected()) {
     location = base + "/" + name;
     actual = network.HttpFileSize(location);
   } else {

@@ -36,15 +36,14 @@ class FakeWorld : public TNoUserInterface, public TMemoryFileSystem, public TNet
     auto it = localSizes.find(path);
     return it == localSizes.end() ? -1 : it->second;
   }
-  bool InternetConnected(string&) override { return connected; }
+  TResult InternetConnected() override { return connected ? TResult::Ok() : TResult::Fail("offline"); }
   int64_t HttpFileSize(const string& url) override {
     httpAsked.push_back(url);
     auto it = server.find(url);
     return it == server.end() ? -1 : it->second;
   }
-  void Download(const string&, const string&, string&, const TProgress&, string& error,
-                uint64_t) override {
-    error = "no downloads here";
+  TResult Download(const string&, const string&, string&, const TProgress&, uint64_t) override {
+    return TResult::Fail("no downloads here");
   }
   void SetAbort(bool) override {}
   bool AbortRequested() override { return false; }

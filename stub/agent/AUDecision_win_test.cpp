@@ -46,14 +46,13 @@ void WriteBytes(const string& path, size_t count) {
 class OneSizeNetwork : public TNetwork {
  public:
   std::vector<string> asked;
-  bool InternetConnected(string&) override { return true; }
+  TResult InternetConnected() override { return TResult::Ok(); }
   int64_t HttpFileSize(const string& url) override {
     asked.push_back(url);
     return 123456;
   }
-  void Download(const string&, const string&, string&, const TProgress&, string& error,
-                uint64_t) override {
-    error = "not here";
+  TResult Download(const string&, const string&, string&, const TProgress&, uint64_t) override {
+    return TResult::Fail("not here");
   }
   void SetAbort(bool) override {}
   bool AbortRequested() override { return false; }

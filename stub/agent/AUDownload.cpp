@@ -120,9 +120,8 @@ bool FetchSignatureFile(const std::string& source, bool fromFolder, TFileSystem&
     text = files.ReadFile(path, 0, 0);
     return true;
   }
-  std::string error;
-  network.Download(path, std::string(), text, TProgress(), error, kMaxSignatureFileSize);
-  return error.empty() && !text.empty() && !IsErrorPage(files, std::string(), text);
+  return network.Download(path, std::string(), text, TProgress(), kMaxSignatureFileSize) &&
+         !text.empty() && !IsErrorPage(files, std::string(), text);
 }
 
 // The publisher's checks of an information file: its signature, and that
@@ -208,7 +207,6 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
                    int(settings.CharSet()), int(settings.FontSize()));
 
   const uint64_t limit = AUDownloadLimit(kind, settings);
-  std::string ignored;
   bool fromFolder = false;
   if (use == TSourceUse::FolderThenWeb && files.FileExists(source)) {
     fromFolder = true;
@@ -222,15 +220,17 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
         errorText = name + " --- Error writing file";
       if (showWindow) ShowCopyProgress(ui);
     }
-  } else if (!testMode && roles.network.InternetConnected(ignored)) {
+  } else if (!testMode && roles.network.InternetConnected()) {
     ui.Wait(500);
     source = base + "/" + name;
     target.clear();
     roles.network.SetAbort(false);
     if (kind != kAUKindInfo) target = MakePrivateTarget(files, folder, name, errorText);
     if (errorText.empty())
-      roles.network.Download(source, target, content,
-                             ui.DownloadProgress(roles.manualCheck == 1), errorText, limit);
+      errorText = roles.network
+                      .Download(source, target, content,
+                                ui.DownloadProgress(roles.manualCheck == 1), limit)
+                      .Reason();
     ui.Wait(500);
     // The client reports a file download by its text and by the file: a
     // quiet failure to produce the file is still a failure.

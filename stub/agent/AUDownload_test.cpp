@@ -4,7 +4,6 @@
 #include "AUDownload.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,9 +23,9 @@
 #include "PackFixtures.h"
 #include "PackFormat.h"
 #include "PackOpenSsl.h"
+#include "PathsAndArgs.h"
 #include "Signature.h"
 #include "UserInterface.h"
-#include "PathsAndArgs.h"
 
 namespace stub {
 
@@ -105,40 +104,43 @@ class FakeWorld : public TNoUserInterface,
     calls.push_back("delete " + path);
     TMemoryFileSystem::RemoveFile(path);
   }
-  bool InternetConnected(std::string&) override { return connected; }
+  TResult InternetConnected() override {
+    return connected ? TResult::Ok() : TResult::Fail("offline");
+  }
   int64_t HttpFileSize(const std::string&) override { return -1; }
   void SetAbort(bool abort) override { aborted = abort; }
   bool AbortRequested() override { return aborted; }
-  void Download(const std::string& url, const std::string& target, std::string& content,
-                const TProgress&, std::string& errorText, uint64_t maxBytes) override {
+  TResult Download(const std::string& url, const std::string& target, std::string& content,
+                   const TProgress&, uint64_t maxBytes) override {
     urls.push_back(url);
     limits.push_back(maxBytes);
     calls.push_back(std::string("http ") + (downloadWithWindow ? "window " : "") + url + " -> " +
                     target);
     if (abortOnDownload) {
       aborted = true;
-      errorText = "Download Aborted";
-      return;
+      return TResult::Fail("Download Aborted");
     }
     auto it = web.find(url);
     if (it == web.end()) {
       // nginx answers a missing file with its error page.
-      if (target.empty()) content = kPage404;
-      else files[target] = kPage404;
-      return;
+      if (target.empty())
+        content = kPage404;
+      else
+        files[target] = kPage404;
+      return TResult::Ok();
     }
-    if (it->second == "!") {
-      errorText = DownloadDisplayName(url) + " --- Error downloading file";
-      return;
-    }
+    if (it->second == "!")
+      return TResult::Fail(DownloadDisplayName(url) + " --- Error downloading file");
     // The client refuses a body beyond the limit (its announced length).
     const std::string body = Content(it->second);
-    errorText = DownloadSizeRefusal(body.size(), maxBytes, DownloadDisplayName(url));
-    if (!errorText.empty()) return;
+    const std::string refusal =
+        DownloadSizeRefusal(body.size(), maxBytes, DownloadDisplayName(url));
+    if (!refusal.empty()) return TResult::Fail(refusal);
     if (target.empty())
       content = body;
     else
       files[target] = body;
+    return TResult::Ok();
   }
   TProgress DownloadProgress(bool showWindow) override {
     downloadWithWindow = showWindow;
@@ -344,8 +346,8 @@ TEST_F(AUDownloadTest, SetupAndInformOutcomes) {
     const char* folderContent;  // in D:\Drop, nullptr: absent
     const char* webContent;     // "!" a failed transfer, nullptr: 404 page
     bool result;
-    bool kept;                  // the target exists afterwards
-    const char* box;            // "error:<text>" / "attention:<text>" / ""
+    bool kept;        // the target exists afterwards
+    const char* box;  // "error:<text>" / "attention:<text>" / ""
     const char* errorPrefix;
   } cases[] = {
       {"setup from folder", kAUKindUpdate, true, false, false, "SETUP:GOOD", nullptr, true, true,
@@ -361,8 +363,8 @@ TEST_F(AUDownloadTest, SetupAndInformOutcomes) {
       {"transfer fails, confirmations on", kAUKindUpdate, true, true, false, nullptr, "!", false,
        false, "attention:http://up.test/kv/setup.exe<P><P>Unable to Download File!",
        "setup.exe --- Error"},
-      {"transfer fails, confirmations off", kAUKindUpdate, false, true, false, nullptr, "!",
-       false, false, "", "setup.exe --- Error"},
+      {"transfer fails, confirmations off", kAUKindUpdate, false, true, false, nullptr, "!", false,
+       false, "", "setup.exe --- Error"},
       {"aborted", kAUKindUpdate, true, true, true, nullptr, "SETUP:GOOD", false, false,
        "attention:File Download Aborted!", "Download Aborted"},
       {"offline, nothing in the folder", kAUKindUpdate, true, false, false, nullptr, "SETUP:GOOD",
@@ -559,23 +561,28 @@ TEST_F(AUDownloadTest, FailedCopyIsAFailure) {
 // fetched: nothing is read, written or deleted, and the log says why.
 TEST_F(AUDownloadTest, RefusedTargetsTouchNothing) {
   const std::map<std::string, std::string> installed = {
-      {"kolvar.exe", "the program"}, {"example.ini", "its settings"},
-      {kOriginal, "[OriginalSetup]"}, {kAgent, "the agent"}, {kInfo, "[NewSetup]"},
-      {"news.txt", "last release's news"}};
-  const char* const kForeign = "a file in the agent's folder that no download of the agent put there";
+      {"kolvar.exe", "the program"},  {"example.ini", "its settings"},
+      {kOriginal, "[OriginalSetup]"}, {kAgent, "the agent"},
+      {kInfo, "[NewSetup]"},          {"news.txt", "last release's news"}};
+  const char* const kForeign =
+      "a file in the agent's folder that no download of the agent put there";
   const char* const kOwn = "a file of the agent itself";
   const struct {
     const char* name;
     int kind;
     const char* why;
   } cases[] = {
-      {"kolvar.exe", kAUKindUpdate, kForeign},     {"example.ini", kAUKindInform, kForeign},
+      {"kolvar.exe", kAUKindUpdate, kForeign},
+      {"example.ini", kAUKindInform, kForeign},
       {"news.txt", kAUKindInform, kForeign},
-      {kOriginal, kAUKindUpdate, kOwn},            {"KOLVARUPD.EXE", kAUKindUpdate, kOwn},
-      {"X_kolvarupd.exe", kAUKindUpdate, kOwn},    {"X_kolvarupd.log", kAUKindInform, kOwn},
-      {kInfo, kAUKindInform, kOwn},                {"kolvar.info.ini.sig", kAUKindUpdate, kOwn},
-      {"..\\kolvar.exe", kAUKindUpdate, kForeign}, {"kolvar.exe.", kAUKindUpdate,
-                                                     "not a name the system keeps as written"},
+      {kOriginal, kAUKindUpdate, kOwn},
+      {"KOLVARUPD.EXE", kAUKindUpdate, kOwn},
+      {"X_kolvarupd.exe", kAUKindUpdate, kOwn},
+      {"X_kolvarupd.log", kAUKindInform, kOwn},
+      {kInfo, kAUKindInform, kOwn},
+      {"kolvar.info.ini.sig", kAUKindUpdate, kOwn},
+      {"..\\kolvar.exe", kAUKindUpdate, kForeign},
+      {"kolvar.exe.", kAUKindUpdate, "not a name the system keeps as written"},
       {"NUL.exe", kAUKindUpdate, "the name of a device"},
   };
   for (const auto& c : cases) {
@@ -740,7 +747,8 @@ std::string Sha256Text(const std::string& bytes) {
 std::string SignedInfoText(const std::string& setup, int version, bool withDigest = true) {
   std::string text = "[NewSetup]\r\nVersionNew=" + std::to_string(version) +
                      "\r\nDownloadURL_UPDATE=http://up.test/rel\r\nNameOfUpdateFile=setup.exe\r\n"
-                     "SizeOfUpdateFile=" + std::to_string(setup.size()) + "\r\n";
+                     "SizeOfUpdateFile=" +
+                     std::to_string(setup.size()) + "\r\n";
   if (withDigest) text += "SHA256OfUpdateFile=" + Sha256Text(setup) + "\r\n";
   return text;
 }
@@ -785,7 +793,8 @@ TEST_F(AUTrustTest, InformationFileSignature) {
       {"unsigned", info, nullptr, false, true, "not signed: no signature file"},
       {"a web page for a signature", info, kPage404, false, true, "not signed: no signature file"},
       {"refused before", info, sig.c_str(), true, true,
-       "the file could not be checked: the files it names were refused before; waiting for a new one"},
+       "the file could not be checked: the files it names were refused before; waiting for a new "
+       "one"},
       {"no crypto library", info, sig.c_str(), false, false,
        "the file could not be checked: no crypto library"},
   };
@@ -847,9 +856,9 @@ TEST_F(AUTrustTest, SetupAgainstTheSignedInformation) {
     EXPECT_EQ(fake.Text(target), taken ? good : "last month's setup");
     EXPECT_EQ(fake.files.size(), 2u) << "a temporary file stayed";
     EXPECT_EQ(settings.RefusedInfo(), taken ? "" : Sha256Text(info));
-    EXPECT_EQ(LogCapture::Logged(
-                  "Verified setup.exe: the size and SHA-256 match the signed information"),
-              taken);
+    EXPECT_EQ(
+        LogCapture::Logged("Verified setup.exe: the size and SHA-256 match the signed information"),
+        taken);
     if (!taken) {
       EXPECT_TRUE(LogCapture::Logged(std::string("ERROR: Refused setup.exe: ") + c.check));
       ASSERT_EQ(fake.boxes.size(), 1u);
@@ -900,7 +909,7 @@ TEST_F(AUInformTest, ShowsTheTextAndMarksTheRelease) {
 TEST_F(AUInformTest, Outcomes) {
   struct {
     const char* name;
-    const char* file;   // inform file in D:\Drop, nullptr: absent
+    const char* file;  // inform file in D:\Drop, nullptr: absent
     const char* informName;
     const char* address;
     bool shown;
@@ -924,8 +933,10 @@ TEST_F(AUInformTest, Outcomes) {
     store.WriteString(Info(), "AutoInform", "DownloadURL_INFORM", c.address);
     if (c.file) {
       std::string f = c.file;
-      if (f.rfind("TOKEN:", 0) == 0) f = InformText(kGoodToken, f.substr(6));
-      else if (f.rfind("EVIL:", 0) == 0) f = InformText("EVIL", f.substr(5));
+      if (f.rfind("TOKEN:", 0) == 0)
+        f = InformText(kGoodToken, f.substr(6));
+      else if (f.rfind("EVIL:", 0) == 0)
+        f = InformText("EVIL", f.substr(5));
       fake.files["D:\\Drop\\news.txt"] = f;
     }
     EXPECT_EQ(AutoInform(), c.shown);

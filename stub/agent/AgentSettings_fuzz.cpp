@@ -86,11 +86,11 @@ class World : public TNoUserInterface, public TMemoryFileSystem, public TNetwork
   int64_t FileSize(const std::string& path) override {
     return path.size() % 3 == 0 ? -1 : int64_t(path.size()) * 1000;
   }
-  bool InternetConnected(std::string&) override { return true; }
+  TResult InternetConnected() override { return TResult::Ok(); }
   int64_t HttpFileSize(const std::string& url) override { return int64_t(url.size()); }
-  void Download(const std::string&, const std::string&, std::string&, const TProgress&,
-                std::string& errorText, uint64_t) override {
-    errorText = "no downloads here";
+  TResult Download(const std::string&, const std::string&, std::string&, const TProgress&,
+                   uint64_t) override {
+    return TResult::Fail("no downloads here");
   }
   void SetAbort(bool) override {}
   bool AbortRequested() override { return false; }

@@ -185,17 +185,17 @@ void FinishUpdate(bool installed, bool restart, const std::string& path, const A
 // The check's outcome for a user who asked for it and got no update.
 void TellWhyNoUpdate(bool testMode, const std::string& downloadError, int code,
                      const std::string& reason, const AgentSettings& settings, TCycleRoles& roles) {
-  std::string netError;
-  const bool connected = roles.network.InternetConnected(netError);
+  const TResult connection = roles.network.InternetConnected();
+  const bool connected = static_cast<bool>(connection);
   TracePidLine(" TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
   const int charset = (int)settings.CharSet();
   const std::string buttons = settings.BtnText();
   const bool offline = !testMode && !connected;
   if (offline || (!testMode && !downloadError.empty())) {
     std::string text = offline ? settings.MessageText(2) : downloadError;
-    if (offline && !netError.empty()) {
+    if (offline) {
       text += "<P><P>";
-      text += netError;
+      text += connection.Reason();
     }
     roles.ui.ErrorBox(kBoxWithHeader, text, settings.ErrorCaption(), charset, buttons);
   } else {

@@ -91,8 +91,8 @@ struct FakeHost : TNoUserInterface,
   NoDirs dirs;
 
   // ---- the server: every location by its file name
-  void Download(const std::string& url, const std::string& target, std::string& content,
-                const TProgress&, std::string& error, uint64_t) override {
+  TResult Download(const std::string& url, const std::string& target, std::string& content,
+                   const TProgress&, uint64_t) override {
     events.push_back("download " + url);
     const std::string name = FileNamePart(url);
     std::string body;
@@ -104,13 +104,12 @@ struct FakeHost : TNoUserInterface,
       static const std::string setup = packfix::PackageWithToken(kToken, kInfoName);
       body = setup;
     }
-    if (body.empty()) {
-      error = name + " --- Error downloading file";
-    } else if (target.empty()) {
+    if (body.empty()) return TResult::Fail(name + " --- Error downloading file");
+    if (target.empty())
       content = body;
-    } else {
+    else
       files[target] = body;
-    }
+    return TResult::Ok();
   }
   // The information file's keys come into the settings as it arrives.
   bool WriteFile(const std::string& path, const std::string& data, uint32_t date,
@@ -160,9 +159,8 @@ struct FakeHost : TNoUserInterface,
     events.push_back("delete " + path);
     if (path != locked) TMemoryFileSystem::RemoveFile(path);
   }
-  bool InternetConnected(std::string& error) override {
-    error = netError;
-    return connected;
+  TResult InternetConnected() override {
+    return connected ? TResult::Ok() : TResult::Fail(netError);
   }
   int64_t HttpFileSize(const std::string&) override { return localSize; }
   void SetAbort(bool) override {}

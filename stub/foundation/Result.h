@@ -15,12 +15,9 @@ class [[nodiscard]] TResult {
   // Success.
   TResult() = default;
   static TResult Ok() { return TResult(); }
-  static TResult Fail(std::string reason) {
-    TResult r;
-    r.failed_ = true;
-    r.reason_ = reason.empty() ? std::string("unknown error") : std::move(reason);
-    return r;
-  }
+  // Out of line: a failure is built in many places, and the stand-in text
+  // is one copy in the program.
+  static TResult Fail(std::string reason);
 
   explicit operator bool() const { return !failed_; }
   // "" on success.

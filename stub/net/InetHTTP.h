@@ -26,6 +26,7 @@
 #include <string>
 
 #include "Progress.h"
+#include "Result.h"
 
 namespace stub {
 
@@ -171,18 +172,19 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
 // client below.
 class TNetwork {
  public:
-  // Whether the system reports a connection; `errorText` says why not.
-  virtual bool InternetConnected(std::string& errorText) = 0;
+  // Whether the system reports a connection; a failure says why not.
+  virtual TResult InternetConnected() = 0;
   // The size the server announces for `url` (opened as given); -1 when it
   // cannot be asked.
   virtual int64_t HttpFileSize(const std::string& url) = 0;
   // HTTP_DownloadFile_Incremental without a window: into `targetFile`, or
-  // into `content` when `targetFile` is empty; "" in `errorText` on success.
-  // At most `maxBytes` bytes are taken (kAnySize: no limit): a larger
-  // announced size is refused before reading, a body that goes on beyond it
-  // ends the transfer with an error.
-  virtual void Download(const std::string& url, const std::string& targetFile, std::string& content,
-                        const TProgress& progress, std::string& errorText, uint64_t maxBytes) = 0;
+  // into `content` when `targetFile` is empty; a failure carries the text
+  // the user is shown. At most `maxBytes` bytes are taken (kAnySize: no
+  // limit): a larger announced size is refused before reading, a body that
+  // goes on beyond it ends the transfer with an error.
+  virtual TResult Download(const std::string& url, const std::string& targetFile,
+                           std::string& content, const TProgress& progress,
+                           uint64_t maxBytes) = 0;
   // The download abort flag, false at start. Once set, a running transfer
   // stops after its current read with "Download Aborted".
   virtual void SetAbort(bool abort) = 0;
@@ -206,7 +208,8 @@ namespace stub {
 // Downloads `url` into `targetFile`, or into `content` when `targetFile` is
 // empty (content is emptied first then). `window` (when a real handle) is
 // shown first; `progress` gets the transfer's reset, name and steps.
-// `errorText` is "" on success. A target name holding a NUL is refused.
+// A failure carries the text the user is shown (TransferBody's texts). A
+// target name holding a NUL is refused.
 // At most `maxBytes` bytes are taken (DownloadSizeRefusal, TCappedSink).
 //
 // File mode writes into the temporary file TempDownloadName(target, size,
@@ -215,17 +218,13 @@ namespace stub {
 // the announced size replaces `targetFile`; otherwise it stays beside it and
 // `targetFile` is left as it was. One trace line records every failure.
 // `abort` (null: none) stops the transfer (TransferBody).
-void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
-                                   const std::string& targetFile, std::string& content,
-                                   const TProgress& progress, std::string& errorText,
-                                   uint64_t maxBytes = kAnySize, const bool* abort = nullptr);
+TResult HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
+                                      const std::string& targetFile, std::string& content,
+                                      const TProgress& progress, uint64_t maxBytes = kAnySize,
+                                      const bool* abort = nullptr);
 // The Content-Length of `url`, opened as given (no scheme is added); -1 when
 // it cannot be opened or the header is missing.
 int32_t HTTP_GetFileSize(const std::string& url);
-// Whether the system reports a connection; `errorText` is LastErrorText()
-// when it does not, "" when it does.
-bool HTTP_InternetConnected(std::string& errorText);
-bool HTTP_InternetConnected();
 // Frees the library and forgets every bound entry point; the next operation
 // loads it again. Called once when the stub ends.
 void HTTP_Unload();
@@ -240,10 +239,12 @@ void SetInetLibraryName(const char* name);
 // setup run and the agent; the main window sets its flag when it closes.
 class TInetNetwork final : public TNetwork {
  public:
-  bool InternetConnected(std::string& errorText) override;
+  // Whether the system reports a connection; when it does not, the failure
+  // carries LastErrorText().
+  TResult InternetConnected() override;
   int64_t HttpFileSize(const std::string& url) override;
-  void Download(const std::string& url, const std::string& targetFile, std::string& content,
-                const TProgress& progress, std::string& errorText, uint64_t maxBytes) override;
+  TResult Download(const std::string& url, const std::string& targetFile, std::string& content,
+                   const TProgress& progress, uint64_t maxBytes) override;
   void SetAbort(bool abort) override { abort_ = abort; }
   bool AbortRequested() override { return abort_; }
 

@@ -306,15 +306,17 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
 
 }  // namespace
 
-void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
-                                   const std::string& targetFile, std::string& content,
-                                   const TProgress& progress, std::string& errorText,
-                                   uint64_t maxBytes, const bool* abort) {
+TResult HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
+                                      const std::string& targetFile, std::string& content,
+                                      const TProgress& progress, uint64_t maxBytes,
+                                      const bool* abort) {
   static const bool kNoAbort = false;
-  errorText.clear();
+  std::string errorText;
   Download(window, url, targetFile, content, progress, errorText, maxBytes,
            abort ? *abort : kNoAbort);
-  if (!errorText.empty()) TracePidLine(" HTTP_DownloadFile_Incremental: " + errorText);
+  if (errorText.empty()) return TResult::Ok();
+  TracePidLine(" HTTP_DownloadFile_Incremental: " + errorText);
+  return TResult::Fail(std::move(errorText));
 }
 
 int32_t HTTP_GetFileSize(const std::string& url) {
@@ -333,21 +335,6 @@ int32_t HTTP_GetFileSize(const std::string& url) {
   return size;
 }
 
-bool HTTP_InternetConnected(std::string& errorText) {
-  GetConnectedStateFn f = Bound<GetConnectedStateFn>(ipGetConnectedState);
-  DWORD flags = 0;
-  if (f && f(&flags, 0)) {
-    errorText.clear();
-    return true;
-  }
-  errorText = LastErrorText();
-  return false;
-}
-
-bool HTTP_InternetConnected() {
-  std::string ignored;
-  return HTTP_InternetConnected(ignored);
-}
 
 void HTTP_Unload() {
   if (g_inet.library) FreeLibrary(g_inet.library);
@@ -362,17 +349,20 @@ void SetInetLibraryName(const char* name) {
   g_inet.name = name ? name : kInetLibrary;
 }
 
-bool TInetNetwork::InternetConnected(std::string& errorText) {
-  return HTTP_InternetConnected(errorText);
+TResult TInetNetwork::InternetConnected() {
+  GetConnectedStateFn f = Bound<GetConnectedStateFn>(ipGetConnectedState);
+  DWORD flags = 0;
+  if (f && f(&flags, 0)) return TResult::Ok();
+  return TResult::Fail(LastErrorText());
 }
 
 int64_t TInetNetwork::HttpFileSize(const std::string& url) { return HTTP_GetFileSize(url); }
 
-void TInetNetwork::Download(const std::string& url, const std::string& targetFile,
-                            std::string& content, const TProgress& progress,
-                            std::string& errorText, uint64_t maxBytes) {
-  HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, errorText, maxBytes,
-                                &abort_);
+TResult TInetNetwork::Download(const std::string& url, const std::string& targetFile,
+                               std::string& content, const TProgress& progress,
+                               uint64_t maxBytes) {
+  return HTTP_DownloadFile_Incremental(nullptr, url, targetFile, content, progress, maxBytes,
+                                       &abort_);
 }
 
 }  // namespace stub

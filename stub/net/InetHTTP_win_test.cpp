@@ -2,9 +2,8 @@
 // Content-Length and Last-Modified, a body without Content-Length, its own
 // 404 page), a tiny server that breaks its answer off and one that never
 // stops sending (http-fixture).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -32,12 +31,8 @@ std::string ServerDir() {
 std::string g_nginx, g_broken, g_endless;
 
 std::string Url(const std::string& path) { return "http://127.0.0.1:" + g_nginx + path; }
-std::string BrokenUrl(const std::string& path) {
-  return "http://127.0.0.1:" + g_broken + path;
-}
-std::string EndlessUrl(const std::string& path) {
-  return "http://127.0.0.1:" + g_endless + path;
-}
+std::string BrokenUrl(const std::string& path) { return "http://127.0.0.1:" + g_broken + path; }
+std::string EndlessUrl(const std::string& path) { return "http://127.0.0.1:" + g_endless + path; }
 
 std::string ReadAll(const std::string& path) { return ReadFilePart(path, 0, 0); }
 bool Exists(const std::string& path) {
@@ -125,8 +120,9 @@ TEST_F(InetHTTPTest, FileDownloadReplacesTargetAndClearsStaleTemporaryFiles) {
   std::string content = "untouched", error = "x";
   {
     TProgBar progress(RecorderSink(), nullptr);
-    HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, progress.Callback(),
-                                  error);
+    error = HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content,
+                                          progress.Callback())
+                .Reason();
   }
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", ReadAll(target));
@@ -152,7 +148,8 @@ TEST_F(InetHTTPTest, TargetNamedLikeAProgramLeavesItsFilesAlone) {
   for (const char* name : {"kolvar.exe", "kolvar.original", "kolvar.ini"})
     ASSERT_TRUE(WriteFileData(Path(name), name, 0, false));
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, TProgress())
+              .Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", ReadAll(target));
   for (const char* name : {"kolvar.exe", "kolvar.original", "kolvar.ini"})
@@ -164,21 +161,24 @@ TEST_F(InetHTTPTest, TargetNamedLikeAProgramLeavesItsFilesAlone) {
 TEST_F(InetHTTPTest, SizeLimitRefusesLargeAndEndlessBodies) {
   const std::string target = Path("setup.exe");
   std::string content = "x", error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, TProgress(), error,
-                                1000);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, TProgress(), 1000)
+          .Reason();
   EXPECT_EQ("big.bin --- Error downloading file (larger than the 1000 bytes expected)", error);
   EXPECT_FALSE(Exists(target));
   EXPECT_FALSE(Exists(TempDownloadName(target, 1000000, kFixtureStamp)));
 
-  HTTP_DownloadFile_Incremental(nullptr, EndlessUrl("/setup.exe"), target, content, TProgress(),
-                                error, 100000);
+  error = HTTP_DownloadFile_Incremental(nullptr, EndlessUrl("/setup.exe"), target, content,
+                                        TProgress(), 100000)
+              .Reason();
   EXPECT_EQ("setup.exe --- Error downloading file (larger than the 100000 bytes expected)", error);
   EXPECT_FALSE(Exists(target));
   const std::string temp = TempDownloadName(target, kUnknownSize, 0);
   EXPECT_LE(RegularFileSize(temp), 100000);
 
-  HTTP_DownloadFile_Incremental(nullptr, EndlessUrl("/kolvar.info"), "", content, TProgress(),
-                                error, 65536);
+  error = HTTP_DownloadFile_Incremental(nullptr, EndlessUrl("/kolvar.info"), "", content,
+                                        TProgress(), 65536)
+              .Reason();
   EXPECT_EQ("kolvar.info --- Error downloading file (larger than the 65536 bytes expected)", error);
   // Cut off at the read that would pass the limit: never more than it.
   EXPECT_LE(content.size(), 65536u);
@@ -189,8 +189,9 @@ TEST_F(InetHTTPTest, LargeFileArrivesWholeInChunks) {
   const std::string target = Path("big.bin");
   std::string content, error;
   TProgBar progress(RecorderSink(), nullptr);
-  HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, progress.Callback(),
-                                error);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, Url("/big.bin"), target, content, progress.Callback())
+          .Reason();
   EXPECT_EQ("", error);
   const std::string got = ReadAll(target);
   EXPECT_EQ(1000000u, got.size());
@@ -201,16 +202,19 @@ TEST_F(InetHTTPTest, LargeFileArrivesWholeInChunks) {
 
 TEST_F(InetHTTPTest, StringForm) {
   std::string content = "left over", error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress()).Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
   // Without Content-Length the body is read to its end.
-  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), "", content, TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), "", content, TProgress())
+              .Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("a body sent without Content-Length\n", content);
   // "http://" is put in front of a URL without a scheme.
-  HTTP_DownloadFile_Incremental(nullptr, "127.0.0.1:" + g_nginx + "/small.txt", "", content,
-                                TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, "127.0.0.1:" + g_nginx + "/small.txt", "", content,
+                                        TProgress())
+              .Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
 }
@@ -218,7 +222,8 @@ TEST_F(InetHTTPTest, StringForm) {
 TEST_F(InetHTTPTest, BodyWithoutLengthStaysInTheTemporaryFile) {
   const std::string target = Path("nolength.txt");
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), target, content, TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, Url("/nolength.txt"), target, content, TProgress())
+              .Reason();
   EXPECT_EQ("", error);
   EXPECT_FALSE(Exists(target));
   // No Content-Length and no Last-Modified (the body is rewritten on its way).
@@ -229,8 +234,9 @@ TEST_F(InetHTTPTest, BodyWithoutLengthStaysInTheTemporaryFile) {
 TEST_F(InetHTTPTest, ServerErrorPageArrivesAsTheFileAndIsRecognised) {
   const std::string target = Path("setup.exe");
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/missing/setup.exe"), target, content, TProgress(),
-                                error);
+  error = HTTP_DownloadFile_Incremental(nullptr, Url("/missing/setup.exe"), target, content,
+                                        TProgress())
+              .Reason();
   EXPECT_EQ("", error);  // the status code is never looked at
   ASSERT_TRUE(Exists(target));
   EXPECT_NE(std::string::npos, ReadAll(target).find("404 Not Found"));
@@ -243,7 +249,8 @@ TEST_F(InetHTTPTest, ServerErrorPageArrivesAsTheFileAndIsRecognised) {
 
   // A real file is no error page: the caller's fallback comes back.
   const std::string good = Path("small.txt");
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), good, content, TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), good, content, TProgress())
+              .Reason();
   ASSERT_EQ("", error);
   ErrorPageMessage(SystemFiles(), good, "<title>404</title>", Url("/small.txt"),
                    "Bad Secret Token!", message);
@@ -251,7 +258,8 @@ TEST_F(InetHTTPTest, ServerErrorPageArrivesAsTheFileAndIsRecognised) {
   // A missing file makes the check look at the text instead; so does an
   // ordinary page with html, head and title in order.
   EXPECT_TRUE(IsErrorPage(SystemFiles(), Path("absent.txt"), "<title>404</title>"));
-  HTTP_DownloadFile_Incremental(nullptr, Url("/dir/page.html"), "", content, TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, Url("/dir/page.html"), "", content, TProgress())
+              .Reason();
   EXPECT_TRUE(IsErrorPage(SystemFiles(), "", content));
   ErrorPageMessage(SystemFiles(), "", "MZ", "u", "", message);
   EXPECT_EQ("", message);
@@ -270,7 +278,7 @@ TEST_F(InetHTTPTest, FailuresComeBackAsTextsAndOneTraceLine) {
     g_trace.clear();
     const std::string target = Path("out.bin");
     std::string content, error;
-    HTTP_DownloadFile_Incremental(nullptr, c.url, target, content, TProgress(), error);
+    error = HTTP_DownloadFile_Incremental(nullptr, c.url, target, content, TProgress()).Reason();
     EXPECT_EQ(c.error, error);
     EXPECT_FALSE(Exists(target));
     EXPECT_EQ(pid + " HTTP_DownloadFile_Incremental: " + c.error + "\n", g_trace);
@@ -280,13 +288,15 @@ TEST_F(InetHTTPTest, FailuresComeBackAsTextsAndOneTraceLine) {
 TEST_F(InetHTTPTest, BrokenOffDownloadIsAnErrorAndNeverTheTarget) {
   const std::string target = Path("setup.exe");
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/dl/setup.exe"), target, content, TProgress(),
-                                error);
+  error = HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/dl/setup.exe"), target, content,
+                                        TProgress())
+              .Reason();
   EXPECT_EQ(0u, error.find("setup.exe --- Error downloading file")) << error;
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(std::string(1000, 'x'), ReadAll(TempDownloadName(target, 100000, 0)));
 
-  HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/info.ini"), "", content, TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, BrokenUrl("/info.ini"), "", content, TProgress())
+              .Reason();
   EXPECT_EQ(0u, error.find("info.ini --- Error downloading file")) << error;
   EXPECT_EQ(std::string(1000, 'x'), content);
 }
@@ -297,8 +307,8 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentRead) {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "InetHTTPTestWindow";
   RegisterClassA(&wc);
-  g_window = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                             nullptr, nullptr, wc.hInstance, nullptr);
+  g_window = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                             nullptr, wc.hInstance, nullptr);
   ASSERT_NE(nullptr, g_window);
   EXPECT_FALSE(IsWindowVisible(g_window));
 
@@ -309,8 +319,9 @@ TEST_F(InetHTTPTest, ClosingTheWindowAbortsAfterTheCurrentRead) {
     // No pumping in the progress object: the close request waits for the
     // loop's own pause before the next read, and that read is the last.
     TProgBar progress(RecorderSink(), nullptr);
-    HTTP_DownloadFile_Incremental(g_window, Url("/big.bin"), target, content, progress.Callback(),
-                                  error, kAnySize, &g_abort);
+    error = HTTP_DownloadFile_Incremental(g_window, Url("/big.bin"), target, content,
+                                          progress.Callback(), kAnySize, &g_abort)
+                .Reason();
   }
   EXPECT_TRUE(IsWindowVisible(g_window));  // a real window is shown for the transfer
   EXPECT_EQ("Download Aborted", error);
@@ -361,34 +372,37 @@ TEST_F(InetHTTPTest, NetworkAbortFlagStopsItsDownloads) {
   EXPECT_TRUE(network.AbortRequested());
   EXPECT_FALSE(other.AbortRequested());
   std::string content, error;
-  network.Download(Url("/small.txt"), "", content, TProgress(), error, kAnySize);
+  error = network.Download(Url("/small.txt"), "", content, TProgress(), kAnySize).Reason();
   EXPECT_EQ("Download Aborted", error);
-  network.Download(Url("/big.bin"), Path("big.bin"), content, TProgress(), error, kAnySize);
+  error =
+      network.Download(Url("/big.bin"), Path("big.bin"), content, TProgress(), kAnySize).Reason();
   EXPECT_EQ("Download Aborted", error);
   EXPECT_FALSE(Exists(Path("big.bin")));
 
-  other.Download(Url("/small.txt"), "", content, TProgress(), error, kAnySize);
+  error = other.Download(Url("/small.txt"), "", content, TProgress(), kAnySize).Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
   network.SetAbort(false);
   EXPECT_FALSE(network.AbortRequested());
-  network.Download(Url("/small.txt"), Path("small.txt"), content, TProgress(), error, kAnySize);
+  error = network.Download(Url("/small.txt"), Path("small.txt"), content, TProgress(), kAnySize)
+              .Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", ReadAll(Path("small.txt")));
 }
 
 TEST_F(InetHTTPTest, UnloadForgetsTheLibraryAndTheNextCallLoadsItAgain) {
-  std::string connectedError = "x";
-  const bool connected = HTTP_InternetConnected(connectedError);
-  EXPECT_EQ(connected, connectedError.empty()) << connectedError;
-  EXPECT_EQ(connected, HTTP_InternetConnected());
+  TInetNetwork network;
+  const TResult connection = network.InternetConnected();
+  EXPECT_EQ(static_cast<bool>(connection), connection.Reason().empty()) << connection.Reason();
+  EXPECT_EQ(static_cast<bool>(connection), static_cast<bool>(network.InternetConnected()));
   EXPECT_TRUE(HTTP_Loaded());
   HTTP_Unload();
   EXPECT_FALSE(HTTP_Loaded());
   HTTP_Unload();  // a second release is harmless
 
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress()).Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
   EXPECT_TRUE(HTTP_Loaded());
@@ -397,17 +411,19 @@ TEST_F(InetHTTPTest, UnloadForgetsTheLibraryAndTheNextCallLoadsItAgain) {
 TEST_F(InetHTTPTest, MissingLibraryFailsEveryOperationAndIsRetriedLater) {
   SetInetLibraryName("kv_absent_inet.dll");
   std::string content = "old", error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress()).Reason();
   EXPECT_EQ("Unable to initialize \"WinINet.dll\"", error);
   EXPECT_EQ("", content);
   EXPECT_EQ(-1, HTTP_GetFileSize(Url("/small.txt")));
-  std::string connectedError;
-  EXPECT_FALSE(HTTP_InternetConnected(connectedError));
-  EXPECT_NE("", connectedError);
+  const TResult connection = TInetNetwork().InternetConnected();
+  EXPECT_FALSE(connection);
+  EXPECT_NE("", connection.Reason());
   EXPECT_FALSE(HTTP_Loaded());
 
   SetInetLibraryName(nullptr);
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress(), error);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), "", content, TProgress()).Reason();
   EXPECT_EQ("", error);
   EXPECT_EQ("hello", content);
 }
@@ -417,7 +433,8 @@ TEST_F(InetHTTPTest, TargetThatCannotBeReplacedIsReported) {
   ASSERT_TRUE(WriteFileData(target, "old", 0, false));
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, TProgress(), error);
+  error = HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), target, content, TProgress())
+              .Reason();
   EXPECT_EQ(0u, error.find("small.txt --- Error downloading file")) << error;
   EXPECT_EQ("old", ReadAll(target));
   EXPECT_EQ("hello", ReadAll(TempDownloadName(target, 5, kFixtureStamp)));
@@ -429,9 +446,10 @@ TEST_F(InetHTTPTest, TargetNameWithNulIsRefused) {
   // a finished temporary file and replace itself, i.e. be deleted.
   ASSERT_TRUE(WriteFileData(Path("keep"), "12345", 0, false));
   std::string content, error;
-  HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"),
-                                Path("keep") + std::string(1, '\0') + "x", content, TProgress(),
-                                error);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"),
+                                    Path("keep") + std::string(1, '\0') + "x", content, TProgress())
+          .Reason();
   EXPECT_EQ("small.txt --- Error downloading file (invalid file name)", error);
   EXPECT_EQ("12345", ReadAll(Path("keep")));
 }

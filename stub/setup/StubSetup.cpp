@@ -357,11 +357,8 @@ bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string&
     std::string text = ReplaceAll(Text(own, lang::kDownloadQuestion), "<SIZE>", MegabyteText(size));
     if (!AskYesNo(run.ui, own, text)) error = "!";
   }
-  std::string reason;
-  if (!run.network.InternetConnected(reason)) {
-    error = Text(own, lang::kNoConnection);
-    if (!reason.empty()) error += "<P><P>" + reason;
-  }
+  const TResult connection = run.network.InternetConnected();
+  if (!connection) error = Text(own, lang::kNoConnection) + "<P><P>" + connection.Reason();
   run.network.SetAbort(false);
   bool downloaded = false;
   if (error.empty()) {
@@ -374,8 +371,9 @@ bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string&
     if (!CreatePrivateFile(run.files, DirPart(setupFile), privateFile))
       error = FileNamePart(setupFile) + " --- Error writing file";
     else
-      run.network.Download(url, privateFile, content, run.ui.DownloadProgress(!hidden), error,
-                           limit);
+      error = run.network.Download(url, privateFile, content, run.ui.DownloadProgress(!hidden),
+                                   limit)
+                  .Reason();
     downloaded = error.empty();
   }
   if (!hidden) run.ui.Wait(300);

@@ -339,19 +339,18 @@ struct RunWorld : TNoUserInterface, TMemoryFileSystem, TNetwork, TProcesses, TSi
     return Answer();
   }
 
-  bool InternetConnected(std::string&) override { return true; }
+  TResult InternetConnected() override { return TResult::Ok(); }
   int64_t HttpFileSize(const std::string&) override { return -1; }
-  void Download(const std::string& url, const std::string& target, std::string& content,
-                const TProgress&, std::string& error, uint64_t) override {
+  TResult Download(const std::string& url, const std::string& target, std::string& content,
+                   const TProgress&, uint64_t) override {
     downloads.push_back(url);
     auto it = server.find(url);
-    if (it == server.end()) {
-      error = "HTTP 404";
-    } else if (target.empty()) {
+    if (it == server.end()) return TResult::Fail("HTTP 404");
+    if (target.empty())
       content = it->second;
-    } else {
+    else
       WriteFile(target, it->second, 0, false);
-    }
+    return TResult::Ok();
   }
   void SetAbort(bool) override {}
   bool AbortRequested() override { return false; }

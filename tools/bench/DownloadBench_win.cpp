@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   sink.fn = CountSteps;
   TProgBar bar(sink);
   QueryPerformanceCounter(&a);
-  HTTP_DownloadFile_Incremental(nullptr, argv[1], argv[2], content, bar.Callback(), error);
+  error =
+      HTTP_DownloadFile_Incremental(nullptr, argv[1], argv[2], content, bar.Callback()).Reason();
   QueryPerformanceCounter(&b);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   GetFileAttributesExA(argv[2], GetFileExInfoStandard, &data);
