@@ -70,6 +70,12 @@ target_compile_options(kv_warnings INTERFACE -Wall -Wextra)
 # layout. The x86_64 tree, which runs the tests, keeps the default.
 if(KV_WIN32)
   add_compile_definitions(_GLIBCXX_USE_CXX11_ABI=0)
+  # The stub's libraries carry link-time intermediate code beside their
+  # object code (KV_STUB_LTO, stub/CMakeLists.txt); only stub.exe is linked
+  # from it. Every other program links their object code: the linker must
+  # not take the intermediate form up on its own, as it would beside the
+  # object code of the same inline functions in the program's other units.
+  add_link_options(-fno-use-linker-plugin)
 endif()
 
 # Size flags for the Windows programs: small, sections collected, stripped.
