@@ -53,10 +53,13 @@ void Reader(const std::string& bytes) {
   TRecord r;
   for (int n = 0; n < 64 && ReadRecord(src, pos, end, r); ++n) {
     Check(pos <= end);
-    std::string payload = r.Bytes, error;
-    if (r.Compressed && !InflateBuffer(r.Bytes, payload, error)) {
-      Check(!error.empty() && payload.empty());
-      continue;
+    std::string payload = r.Bytes;
+    if (r.Compressed) {
+      const TResult inflated = InflateBuffer(r.Bytes, payload);
+      if (!inflated) {
+        Check(!inflated.Reason().empty() && payload.empty());
+        continue;
+      }
     }
     std::string header, content;
     if (SplitFilePayload(payload, header, content)) {

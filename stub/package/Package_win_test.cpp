@@ -137,9 +137,10 @@ TEST(StubImage, CalculatorSetupFromTheRepositoryManifest) {
   TRecord r;
   for (int counter = 1; ReadRecord(f, pos, end, r); ++counter) {
     if (counter <= t.HeaderCount) continue;
-    std::string payload = r.Bytes, error, header, content;
+    std::string payload = r.Bytes, header, content;
     if (r.Compressed) {
-      ASSERT_TRUE(InflateBuffer(r.Bytes, payload, error)) << error;
+      const TResult inflated = InflateBuffer(r.Bytes, payload);
+      ASSERT_TRUE(inflated) << inflated.Reason();
     }
     ASSERT_TRUE(SplitFilePayload(payload, header, content));
     TFileHeader h;

@@ -39,8 +39,8 @@ struct TInflating {
   uint32_t number = 0;  // over the whole set, for the trace
   TRecord rec;
   std::string content;  // inflated (or stored) bytes, header included
-  std::string error;    // zlib's text when the stream is damaged
-  bool inflated = false;
+  // Whether the bytes are in `content`; a failure carries zlib's text.
+  TResult inflated = TResult::Fail("not inflated");
   // Runs on the second thread, where the output is held to a smaller limit:
   // two records inflating at once must not need twice the memory one may
   // take. A record that does not fit is inflated again on the first thread.
@@ -55,8 +55,7 @@ const size_t kAheadOutputLimit =
 
 void TInflating::OnSecondThread(void* record) {
   TInflating* r = static_cast<TInflating*>(record);
-  r->inflated = InflateBuffer(r->rec.Bytes, r->content, r->error, nullptr, nullptr,
-                              kAheadOutputLimit);
+  r->inflated = InflateBuffer(r->rec.Bytes, r->content, nullptr, nullptr, kAheadOutputLimit);
 }
 
 // One call of ExtractPackage: the walk over the parts and their records.
@@ -253,11 +252,10 @@ bool TExtraction::ExtractFileRecord(TInflating& record) {
 void TExtraction::Inflate(TInflating& record) {
   if (!record.rec.Compressed) {
     record.content.swap(record.rec.Bytes);
-    record.inflated = true;
+    record.inflated = TResult::Ok();
     return;
   }
-  record.inflated =
-      InflateBuffer(record.rec.Bytes, record.content, record.error, PumpWhileInflating, this);
+  record.inflated = InflateBuffer(record.rec.Bytes, record.content, PumpWhileInflating, this);
 }
 
 bool TExtraction::FinishAhead() {
@@ -272,7 +270,7 @@ bool TExtraction::FinishAhead() {
 bool TExtraction::Finish(TInflating& record) {
   if (!record.inflated) {
     TraceTextLine("InflateBuffer error in record " + UIntText(record.number) + ": " +
-                  record.error);
+                  record.inflated.Reason());
     return false;
   }
   std::string& payload = record.content;

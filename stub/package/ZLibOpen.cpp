@@ -27,19 +27,17 @@ struct InflateGuard {
 
 }  // namespace
 
-bool InflateBuffer(const std::string& in, std::string& out, std::string& error, InflatePumpFn pump,
-                   void* pumpContext, size_t limit) {
+TResult InflateBuffer(const std::string& in, std::string& out, InflatePumpFn pump,
+                      void* pumpContext, size_t limit) {
   out.clear();
-  error.clear();
   z_stream s = {};
   s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   s.avail_in = uInt(in.size());
   // Packages were first written against zlib 1.1.4; any 1.x library reads them.
   int rc = inflateInit_(&s, "1.1.4", int(sizeof(z_stream)));
   if (rc != Z_OK) {
-    error = ZlibErrorText(rc);
     inflateEnd(&s);
-    return false;
+    return TResult::Fail(ZlibErrorText(rc));
   }
   InflateGuard guard{&s};
   // One byte of room beyond the limit tells "exactly the limit" (the stream
@@ -58,9 +56,8 @@ bool InflateBuffer(const std::string& in, std::string& out, std::string& error, 
     if (total > limit) rc = Z_MEM_ERROR;
     if (rc == Z_STREAM_END) break;
     if (rc == Z_NEED_DICT || rc < 0) {
-      error = ZlibErrorText(rc);
       out.clear();
-      return false;
+      return TResult::Fail(ZlibErrorText(rc));
     }
     if (s.avail_out == 0) {
       if (pump) pump(pumpContext);
@@ -68,7 +65,7 @@ bool InflateBuffer(const std::string& in, std::string& out, std::string& error, 
     }
   }
   out.resize(total);
-  return true;
+  return TResult::Ok();
 }
 
 #ifdef KV_FUZZING

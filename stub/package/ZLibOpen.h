@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Result.h"
+
 namespace stub {
 
 // Called with its context before each growth of the output buffer, so a long
@@ -22,16 +24,14 @@ constexpr size_t kInflateOutputLimit = size_t(1) << 20;
 constexpr size_t kInflateOutputLimit = size_t(256) << 20;
 #endif
 
-// Inflates `in` into `out`. On failure returns false with `error` holding
-// zlib's text for the code ("file error", "stream error", "data error",
+// Inflates `in` into `out`. A failure carries zlib's text for the code ("file error", "stream error", "data error",
 // "insufficient memory", "buffer error", "incompatible version", or "need
 // dictionary" for a stream that asks for a preset dictionary) and `out`
 // empty. The stream is always ended. The output buffer starts at the input
 // length rounded up to 256 and doubles whenever it fills, so a highly
 // compressible record costs linear, not quadratic, time.
-bool InflateBuffer(const std::string& in, std::string& out, std::string& error,
-                   InflatePumpFn pump = nullptr, void* pumpContext = nullptr,
-                   size_t limit = kInflateOutputLimit);
+TResult InflateBuffer(const std::string& in, std::string& out, InflatePumpFn pump = nullptr,
+                      void* pumpContext = nullptr, size_t limit = kInflateOutputLimit);
 
 // Deflates `in` as one zlib stream at `level` (0..9); the builder's side.
 bool DeflateBuffer(const std::string& in, int level, std::string& out);

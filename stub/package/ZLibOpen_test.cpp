@@ -17,13 +17,14 @@ std::string Compressible(size_t n) {
 
 TEST(InflateBuffer, HighlyCompressibleRecordGrowsGeometrically) {
   std::string plain(16 << 20, '\0');  // 16 MiB of zeros: better than 1000:1
-  std::string packed, out, error;
+  std::string packed, out;
   ASSERT_TRUE(DeflateBuffer(plain, 9, packed));
   ASSERT_GT(plain.size() / packed.size(), 1000u);
   int pumps = 0;
-  ASSERT_TRUE(InflateBuffer(packed, out, error, CountPump, &pumps)) << error;
+  const TResult inflated = InflateBuffer(packed, out, CountPump, &pumps);
+  ASSERT_TRUE(inflated) << inflated.Reason();
   EXPECT_EQ(out, plain);
-  EXPECT_TRUE(error.empty());
+  EXPECT_TRUE(inflated.Reason().empty());
   // Doubling from the input size: about log2(1000) growths, not 1000.
   EXPECT_GT(pumps, 5);
   EXPECT_LT(pumps, 20);
@@ -39,9 +40,10 @@ TEST(InflateBuffer, RoundTripsOfSeveralShapes) {
   const std::string inputs[] = {"", "x", Compressible(300000), random};
   for (const std::string& in : inputs) {
     for (int level : {0, 1, 9}) {
-      std::string packed, out, error;
+      std::string packed, out;
       ASSERT_TRUE(DeflateBuffer(in, level, packed));
-      ASSERT_TRUE(InflateBuffer(packed, out, error)) << error;
+      const TResult inflated = InflateBuffer(packed, out);
+      ASSERT_TRUE(inflated) << inflated.Reason();
       EXPECT_EQ(out, in) << "size " << in.size() << " level " << level;
     }
   }
@@ -86,20 +88,23 @@ TEST(InflateBuffer, DamagedStreamsGiveZlibTexts) {
       {"preset dictionary", dictStream, "need dictionary"},
   };
   for (const Case& c : cases) {
-    std::string out = "stale", error;
-    EXPECT_FALSE(InflateBuffer(c.in, out, error)) << c.what;
-    EXPECT_EQ(error, c.error) << c.what;
+    std::string out = "stale";
+    const TResult inflated = InflateBuffer(c.in, out);
+    EXPECT_FALSE(inflated) << c.what;
+    EXPECT_EQ(inflated.Reason(), c.error) << c.what;
     EXPECT_TRUE(out.empty()) << c.what;
   }
 }
 
 TEST(InflateBuffer, OutputLimitStopsABomb) {
-  std::string plain(8 << 20, '\0'), packed, out, error;
+  std::string plain(8 << 20, '\0'), packed, out;
   ASSERT_TRUE(DeflateBuffer(plain, 9, packed));
-  EXPECT_FALSE(InflateBuffer(packed, out, error, nullptr, nullptr, 1 << 20));
-  EXPECT_EQ(error, "insufficient memory");
+  const TResult bomb = InflateBuffer(packed, out, nullptr, nullptr, 1 << 20);
+  EXPECT_FALSE(bomb);
+  EXPECT_EQ(bomb.Reason(), "insufficient memory");
   // Exactly at the limit is fine.
-  ASSERT_TRUE(InflateBuffer(packed, out, error, nullptr, nullptr, 8 << 20)) << error;
+  const TResult atLimit = InflateBuffer(packed, out, nullptr, nullptr, 8 << 20);
+  ASSERT_TRUE(atLimit) << atLimit.Reason();
   EXPECT_EQ(out.size(), plain.size());
 }
 

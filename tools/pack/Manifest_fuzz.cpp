@@ -59,9 +59,9 @@ std::vector<std::string> RecordNames(const std::vector<TPart>& parts) {
     TRecord r;
     while (ReadRecord(src, pos, end, r)) {
       if (++n <= t.HeaderCount) continue;
-      std::string payload, error, header, content;
+      std::string payload, header, content;
       if (r.Compressed)
-        fuzz::Check(InflateBuffer(r.Bytes, payload, error), "a built record inflates");
+        fuzz::Check(static_cast<bool>(InflateBuffer(r.Bytes, payload)), "a built record inflates");
       else
         payload.swap(r.Bytes);
       fuzz::Check(SplitFilePayload(payload, header, content), "a built record has a file header");

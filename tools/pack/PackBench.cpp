@@ -139,7 +139,7 @@ void BenchPackage() {
   while (ReadRecord(f, pos, end, r)) {
     ++records;
     std::string payload = r.Bytes;
-    if (r.Compressed && !InflateBuffer(r.Bytes, payload, error)) break;
+    if (r.Compressed && !InflateBuffer(r.Bytes, payload)) break;
     out += payload.size();
   }
   double tRead = Now() - t0;
@@ -151,12 +151,12 @@ void BenchPackage() {
 }
 
 void BenchInflate(const char* what, const std::string& plain) {
-  std::string packed, out, error;
+  std::string packed, out;
   DeflateBuffer(plain, 9, packed);
   double ratio = double(plain.size()) / packed.size();
   const int reps = 5;
   double t0 = Now();
-  for (int i = 0; i < reps; ++i) InflateBuffer(packed, out, error);
+  for (int i = 0; i < reps; ++i) (void)InflateBuffer(packed, out);
   double tDouble = (Now() - t0) / reps;
   bool ok = out == plain;
   t0 = Now();

@@ -72,9 +72,10 @@ Extracted Extract(const std::vector<TPart>& parts) {
         x.headerTexts.push_back(r.Bytes);
         continue;
       }
-      std::string payload = r.Bytes, err;
+      std::string payload = r.Bytes;
       if (r.Compressed) {
-        if (!InflateBuffer(r.Bytes, payload, err)) x.error = err;
+        const TResult inflated = InflateBuffer(r.Bytes, payload);
+        if (!inflated) x.error = inflated.Reason();
         ++x.compressedRecords;
       } else {
         ++x.storedRecords;

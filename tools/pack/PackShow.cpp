@@ -147,9 +147,10 @@ bool DescribePackage(const std::string& path, std::string& r) {
     TRecord rec;
     while (ReadRecord(pf, pos, end, rec)) {
       if (++counter <= t.HeaderCount) continue;
-      std::string payload = rec.Bytes, error;
-      if (rec.Compressed && !InflateBuffer(rec.Bytes, payload, error)) {
-        r += "  record " + std::to_string(counter) + ": " + error + "\n";
+      std::string payload = rec.Bytes;
+      const TResult inflated = rec.Compressed ? InflateBuffer(rec.Bytes, payload) : TResult::Ok();
+      if (!inflated) {
+        r += "  record " + std::to_string(counter) + ": " + inflated.Reason() + "\n";
         ok = false;
         continue;
       }
