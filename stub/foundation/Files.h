@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ByteSource.h"
+#include "Result.h"
 
 namespace stub {
 
@@ -51,9 +52,9 @@ class TFileSystem {
   // every byte was written. True when every byte was written.
   virtual bool WriteFile(const std::string& path, const std::string& data, uint32_t dosDate,
                          bool append) = 0;
-  // Creates the folder with all missing parents; false with the system's
-  // text in `error` when that fails.
-  virtual bool MakeFolder(const std::string& folder, std::string& error) = 0;
+  // Creates the folder with all missing parents; a failure carries the
+  // system's text.
+  virtual TResult MakeFolder(const std::string& folder) = 0;
   // Makes a new folder only the current user may use (CreatePrivateFolder);
   // false when anything of that name exists (it is never taken over) or the
   // folder cannot be made so.
@@ -181,9 +182,9 @@ uint32_t FileDosDate(const std::string& path);
 // Bytes available to the caller on the disk of `path`; -1 when the disk
 // cannot be queried.
 double DiskFreeBytes(const std::string& path);
-// Creates the folder and every missing folder above it; false with the
-// system's text (LastErrorText) in `error` when one cannot be made.
-bool CreateFolderTree(const std::string& folder, std::string& error);
+// Creates the folder and every missing folder above it; when one cannot be
+// made, the failure carries the system's text (LastErrorText).
+TResult CreateFolderTree(const std::string& folder);
 // Creates an empty file; false when anything of that name exists already
 // (or it cannot be made).
 bool CreateNewFile(const std::string& path);

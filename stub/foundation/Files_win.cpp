@@ -319,7 +319,7 @@ bool EjectCD(const std::string& drive) {
                          nullptr) != FALSE;
 }
 
-bool CreateFolderTree(const std::string& folder, std::string& error) {
+TResult CreateFolderTree(const std::string& folder) {
   // Each missing level in turn, from the drive or share down.
   size_t pos = 0;
   while (pos <= folder.size()) {
@@ -330,12 +330,10 @@ bool CreateFolderTree(const std::string& folder, std::string& error) {
     if (path.empty() || path.back() == ':' || path == "\\" || path == "\\\\") continue;
     if (Attributes(path) != INVALID_FILE_ATTRIBUTES) continue;
     if (HasNul(path) ||
-        (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
-      error = LastErrorText();
-      return false;
-    }
+        (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS))
+      return TResult::Fail(LastErrorText());
   }
-  return true;
+  return TResult::Ok();
 }
 
 bool CreateNewFile(const std::string& path) {
@@ -424,8 +422,8 @@ class TSystemFiles : public TFileSystem {
                  bool append) override {
     return WriteFileData(path, data, dosDate, append);
   }
-  bool MakeFolder(const std::string& folder, std::string& error) override {
-    return CreateFolderTree(folder, error);
+  TResult MakeFolder(const std::string& folder) override {
+    return CreateFolderTree(folder);
   }
   bool MakePrivateFolder(const std::string& folder) override {
     return CreatePrivateFolder(folder);

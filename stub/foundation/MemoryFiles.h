@@ -41,7 +41,7 @@ class TMemoryFileSystem : public TFileSystem {
   std::string ReadFile(const std::string& path, int64_t maxLength, int64_t offset) override;
   bool WriteFile(const std::string& path, const std::string& data, uint32_t dosDate,
                  bool append) override;
-  bool MakeFolder(const std::string& folder, std::string& error) override;
+  TResult MakeFolder(const std::string& folder) override;
   bool MakePrivateFolder(const std::string& folder) override;
   // Removes the folder, the folders and files below it.
   bool RemoveTree(const std::string& folder, bool clearAttributes) override;
@@ -109,9 +109,9 @@ inline bool TMemoryFileSystem::WriteFile(const std::string& path, const std::str
   return true;
 }
 
-inline bool TMemoryFileSystem::MakeFolder(const std::string& folder, std::string&) {
+inline TResult TMemoryFileSystem::MakeFolder(const std::string& folder) {
   folders.insert(folder);
-  return true;
+  return TResult::Ok();
 }
 
 inline bool TMemoryFileSystem::MakePrivateFolder(const std::string& folder) {

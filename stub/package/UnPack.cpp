@@ -177,10 +177,11 @@ bool TExtraction::ExtractPart(const TByteSource& part) {
   if (trailer_.Magic != kPackageMagic) return true;
 
   if (part_ == 1) ui_.ProgressReset(trailer_.FilesCount, 1, 0);
-  std::string error;
-  if (!files_.MakeFolder(rq_.TargetFolder, error))
+  const TResult folder = files_.MakeFolder(rq_.TargetFolder);
+  if (!folder)
     ui_.ErrorBox(kBoxWithHeader,
-                 rq_.TargetFolder + "<P><P>Unable to create Directory!<P><P>" + error, "", 0, "");
+                 rq_.TargetFolder + "<P><P>Unable to create Directory!<P><P>" + folder.Reason(), "",
+                 0, "");
   bool closed = false;
   bool damaged = false;
   while (fileLen > pos && fileLen - pos > kTrailerSize) {
@@ -303,8 +304,8 @@ void TExtraction::WriteRecordFile(const std::string& name, uint32_t date,
   if (!files_.FileExists(fullPath)) ui_.ProgressStep();
   const size_t slash = fullPath.rfind('\\');
   if (slash != std::string::npos && slash > rq_.TargetFolder.size()) {
-    std::string ignored;
-    files_.MakeFolder(fullPath.substr(0, slash), ignored);
+    // A folder that cannot be made shows in the file's own write below.
+    (void)files_.MakeFolder(fullPath.substr(0, slash));
   }
   if (files_.WriteFile(fullPath, content, date, true)) return;
   // A missing or partial file fails the run: the engine must not start over
