@@ -304,27 +304,18 @@ TPartDigestCheck::TPartDigestCheck(TSignatureCrypto& crypto, const TGFileInfo& f
   damaged_ = listed_ && !PartDigests(firstPart, digests_);
 }
 
-bool TPartDigestCheck::PartAccepted(int number, const TByteSource& part, std::string& reason) {
-  if (!listed_) return true;
-  if (damaged_) {
-    reason = "the first part's list of part digests is damaged";
-    return false;
-  }
-  if (number < 2 || size_t(number - 2) >= digests_.size()) {
-    reason = "the first part lists " + UIntText(digests_.size() + 1) + " parts";
-    return false;
-  }
+TResult TPartDigestCheck::PartAccepted(int number, const TByteSource& part) {
+  if (!listed_) return TResult::Ok();
+  if (damaged_) return TResult::Fail("the first part's list of part digests is damaged");
+  if (number < 2 || size_t(number - 2) >= digests_.size())
+    return TResult::Fail("the first part lists " + UIntText(digests_.size() + 1) + " parts");
   TDigest digest;
   std::string error;
-  if (!crypto_.Sha256(TPumpingSource(part, ui_), digest, error)) {
-    reason = "the part could not be checked: " + error;
-    return false;
-  }
-  if (digest != digests_[size_t(number - 2)]) {
-    reason = "its SHA-256 differs from the first part's";
-    return false;
-  }
-  return true;
+  if (!crypto_.Sha256(TPumpingSource(part, ui_), digest, error))
+    return TResult::Fail("the part could not be checked: " + error);
+  if (digest != digests_[size_t(number - 2)])
+    return TResult::Fail("its SHA-256 differs from the first part's");
+  return TResult::Ok();
 }
 
 }  // namespace stub

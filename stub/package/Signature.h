@@ -186,7 +186,7 @@ class TPartDigestCheck : public TPartCheck {
  public:
   TPartDigestCheck(TSignatureCrypto& crypto, const TGFileInfo& firstPart,
                    TUserInterface* ui = nullptr);
-  bool PartAccepted(int number, const TByteSource& part, std::string& reason) override;
+  TResult PartAccepted(int number, const TByteSource& part) override;
 
  private:
   TSignatureCrypto& crypto_;

@@ -159,11 +159,13 @@ TExtractResult TExtraction::Run() {
 }
 
 bool TExtraction::ExtractPart(const TByteSource& part) {
-  std::string refused;
-  if (part_ > 1 && rq_.PartCheck && !rq_.PartCheck->PartAccepted(part_, part, refused)) {
-    TraceTextLine("Refused part " + partPath_ + ": " + refused);
-    result_.ChecksPassed = false;
-    return false;
+  if (part_ > 1 && rq_.PartCheck) {
+    const TResult accepted = rq_.PartCheck->PartAccepted(part_, part);
+    if (!accepted) {
+      TraceTextLine("Refused part " + partPath_ + ": " + accepted.Reason());
+      result_.ChecksPassed = false;
+      return false;
+    }
   }
   trailer_ = TTrailer();
   ReadTrailer(part, trailer_);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Result.h"
+
 namespace stub {
 
 class TByteSource;
@@ -24,8 +26,8 @@ class TUserInterface;
 // engine.
 class TPartCheck {
  public:
-  // False refuses part `number` (2, 3, ...) with the reason in `reason`.
-  virtual bool PartAccepted(int number, const TByteSource& part, std::string& reason) = 0;
+  // A failure refuses part `number` (2, 3, ...) and says why.
+  virtual TResult PartAccepted(int number, const TByteSource& part) = 0;
 
  protected:
   ~TPartCheck() = default;

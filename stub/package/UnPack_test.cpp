@@ -615,9 +615,9 @@ TEST_F(UnPackTest, PartDigestCheckRules) {
     TGFileInfo first{TMemorySource(bytes)};
     ASSERT_TRUE(first.Valid());
     TPartDigestCheck check(PackCrypto(), first);
-    std::string reason;
-    EXPECT_EQ(check.PartAccepted(c.number, TMemorySource(*c.bytes), reason), c.accepted);
-    EXPECT_EQ(reason.empty(), c.accepted) << reason;
+    const TResult accepted = check.PartAccepted(c.number, TMemorySource(*c.bytes));
+    EXPECT_EQ(static_cast<bool>(accepted), c.accepted);
+    EXPECT_EQ(accepted.Reason().empty(), c.accepted) << accepted.Reason();
   }
 }
 
