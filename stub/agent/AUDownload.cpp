@@ -102,10 +102,9 @@ void LogVerified(const std::string& name, const char* what) {
 
 // The SHA-256 of `bytes` as hex digits; "" when it cannot be made.
 std::string DigestText(TSignatureCrypto* crypto, const std::string& bytes) {
-  TDigest digest;
-  std::string ignored;
-  if (!crypto || !crypto->Sha256(TMemorySource(bytes), digest, ignored)) return std::string();
-  return HexText(digest);
+  if (!crypto) return std::string();
+  const TResultOf<TDigest> digest = crypto->Sha256(TMemorySource(bytes));
+  return digest ? HexText(digest.Value()) : std::string();
 }
 
 // The signature file of an information file, from where the file came;

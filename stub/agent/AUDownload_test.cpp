@@ -736,10 +736,9 @@ const TPublisher& Publisher() {
 }
 
 std::string Sha256Text(const std::string& bytes) {
-  TDigest d;
-  std::string error;
-  EXPECT_TRUE(PackCrypto().Sha256(TMemorySource(bytes), d, error)) << error;
-  return HexText(d);
+  const TResultOf<TDigest> d = PackCrypto().Sha256(TMemorySource(bytes));
+  EXPECT_TRUE(d) << d.Reason();
+  return HexText(d.Value());
 }
 
 // An information file naming `setup` (its size and, when `withDigest`, its

@@ -227,11 +227,10 @@ TTrustResult CheckSignature(TSignatureCrypto& crypto, const std::string& publish
   if (!signatureText) return Result(TTrustCheck::Unsigned);
   TSignatureValue signature;
   if (!ParseSignatureText(*signatureText, signature)) return Result(TTrustCheck::BadSignatureText);
-  TDigest digest;
+  const TResultOf<TDigest> digest = crypto.Sha256(TMemorySource(data));
+  if (!digest) return Result(TTrustCheck::CheckFailed, digest.Reason());
   std::string error;
-  if (!crypto.Sha256(TMemorySource(data), digest, error))
-    return Result(TTrustCheck::CheckFailed, error);
-  switch (crypto.VerifyP256(key, digest, signature, error)) {
+  switch (crypto.VerifyP256(key, digest.Value(), signature, error)) {
     case TVerifyResult::Valid: return Result(TTrustCheck::Ok);
     case TVerifyResult::Invalid: return Result(TTrustCheck::BadSignature, error);
     case TVerifyResult::Failed: break;
@@ -257,13 +256,12 @@ TTrustResult CheckAgainstEntry(const TSignedFileEntry& entry, uint64_t size,
 
 TTrustResult CheckFileAgainstEntry(TSignatureCrypto& crypto, const TSignedFileEntry& entry,
                                    const TByteSource& file) {
-  TDigest digest{};
+  TResultOf<TDigest> digest = TDigest{};
   if (entry.HasSize && entry.HasDigest && file.Size() == entry.Size) {
-    std::string error;
-    if (!crypto.Sha256(file, digest, error))
-      return Result(TTrustCheck::CheckFailed, entry.Name + ": " + error);
+    digest = crypto.Sha256(file);
+    if (!digest) return Result(TTrustCheck::CheckFailed, entry.Name + ": " + digest.Reason());
   }
-  return CheckAgainstEntry(entry, file.Size(), digest);
+  return CheckAgainstEntry(entry, file.Size(), digest.Value());
 }
 
 TTrustResult CheckSignedInformation(TSignatureCrypto& crypto, const std::string& publisherKeyText,
@@ -309,11 +307,9 @@ TResult TPartDigestCheck::PartAccepted(int number, const TByteSource& part) {
   if (damaged_) return TResult::Fail("the first part's list of part digests is damaged");
   if (number < 2 || size_t(number - 2) >= digests_.size())
     return TResult::Fail("the first part lists " + UIntText(digests_.size() + 1) + " parts");
-  TDigest digest;
-  std::string error;
-  if (!crypto_.Sha256(TPumpingSource(part, ui_), digest, error))
-    return TResult::Fail("the part could not be checked: " + error);
-  if (digest != digests_[size_t(number - 2)])
+  const TResultOf<TDigest> digest = crypto_.Sha256(TPumpingSource(part, ui_));
+  if (!digest) return TResult::Fail("the part could not be checked: " + digest.Reason());
+  if (digest.Value() != digests_[size_t(number - 2)])
     return TResult::Fail("its SHA-256 differs from the first part's");
   return TResult::Ok();
 }

@@ -33,6 +33,7 @@
 
 #include "PackFormat.h"
 #include "UnPack.h"
+#include "Result.h"
 
 namespace stub {
 
@@ -118,9 +119,9 @@ enum class TVerifyResult { Valid, Invalid, Failed };
 // The two operations the checks need from a crypto library.
 class TSignatureCrypto {
  public:
-  // SHA-256 of all bytes of `data`, read in pieces. False with a reason when
+  // SHA-256 of all bytes of `data`, read in pieces. A failure says why when
   // the library fails or the source cannot be read to its end.
-  virtual bool Sha256(const TByteSource& data, TDigest& out, std::string& error) = 0;
+  virtual TResultOf<TDigest> Sha256(const TByteSource& data) = 0;
   // Whether `signature` is the ECDSA P-256 signature of `digest` under
   // `key`. Failed (with a reason) when the library could not tell.
   virtual TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,

@@ -27,18 +27,16 @@ namespace {
 class StandInCrypto : public TSignatureCrypto {
  public:
   bool fail = false;
-  bool Sha256(const TByteSource& data, TDigest& out, std::string& error) override {
-    if (fail) {
-      error = "library failed";
-      return false;
-    }
+  TResultOf<TDigest> Sha256(const TByteSource& data) override {
+    TDigest out{};
+    if (fail) return TResult::Fail("library failed");
     out.fill(0);
     uint8_t piece[97];
     uint64_t at = 0;
     for (size_t got; (got = data.ReadAt(at, piece, sizeof piece)) > 0; at += got)
       for (size_t i = 0; i < got; ++i) out[(at + i) % kDigestSize] += uint8_t(piece[i] + at + i);
     fuzz::Check(at == data.Size(), "the digest reads the source to its end");
-    return true;
+    return out;
   }
   TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,
                            const TSignatureValue& signature, std::string& error) override {
@@ -99,9 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The setup the signed file names, as fetched.
   const TMemorySource setup(f[3]);
   const TTrustResult s = CheckFileAgainstEntry(crypto, info.Update, setup);
-  TDigest digest{};
-  std::string error;
-  crypto.Sha256(setup, digest, error);
+  const TDigest digest = crypto.Sha256(setup).Value();
   fuzz::Check(s.Ok() == (info.Update.HasSize && info.Update.HasDigest &&
                          info.Update.Size == f[3].size() && info.Update.Digest == digest),
               "a setup is taken exactly when its size and digest are the signed ones");

@@ -53,10 +53,9 @@ TEST(SignatureCases, EachCaseGivesItsVerdict) {
 class TFailingCrypto : public TSignatureCrypto {
  public:
   int calls = 0;
-  bool Sha256(const TByteSource&, TDigest&, std::string& error) override {
+  TResultOf<TDigest> Sha256(const TByteSource&) override {
     ++calls;
-    error = "disk on fire";
-    return false;
+    return TResult::Fail("disk on fire");
   }
   TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
                            std::string& error) override {

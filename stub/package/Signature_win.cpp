@@ -115,44 +115,40 @@ bool OpenAlgorithm(const TCng& cng, LPCWSTR algorithm, TCngHandle& alg, std::str
 
 class TCngCrypto : public TSignatureCrypto {
  public:
-  bool Sha256(const TByteSource& data, TDigest& out, std::string& error) override {
+  TResultOf<TDigest> Sha256(const TByteSource& data) override {
+    TDigest out{};
+    std::string error;
     TCng cng;
-    if (!cng.Load(error)) return false;
+    if (!cng.Load(error)) return TResult::Fail(error);
     TCngHandle alg(cng, CloseAlgorithm);
-    if (!OpenAlgorithm(cng, BCRYPT_SHA256_ALGORITHM, alg, error)) return false;
+    if (!OpenAlgorithm(cng, BCRYPT_SHA256_ALGORITHM, alg, error)) return TResult::Fail(error);
     // The hash object's memory is ours to give (older systems take no null
     // there); declared before the hash, so it outlives it.
     DWORD objectSize = 0, got = 0;
     NTSTATUS st = cng.GetProperty(alg.Get(), BCRYPT_OBJECT_LENGTH,
                                   reinterpret_cast<PUCHAR>(&objectSize), sizeof objectSize, &got, 0);
-    if (st != 0 || objectSize == 0 || objectSize > (1u << 20)) {
-      error = StatusText("BCryptGetProperty", st);
-      return false;
-    }
+    if (st != 0 || objectSize == 0 || objectSize > (1u << 20)) 
+      return TResult::Fail(StatusText("BCryptGetProperty", st));
     std::vector<UCHAR> object(objectSize);
     TCngHandle hash(cng, DestroyHash);
     if (!hash.Check(cng.CreateHash(alg.Get(), hash.Out(), object.data(), objectSize, nullptr, 0, 0),
                     "BCryptCreateHash", error))
-      return false;
+      return TResult::Fail(error);
     std::vector<UCHAR> buf(64 * 1024);
     const uint64_t size = data.Size();
     for (uint64_t at = 0; at < size;) {
       size_t want = size - at < buf.size() ? size_t(size - at) : buf.size();
       size_t n = data.ReadAt(at, buf.data(), want);
-      if (n == 0) {
-        error = "read error at byte " + UIntText(at) + " of " + UIntText(size);
-        return false;
-      }
+      if (n == 0) 
+        return TResult::Fail("read error at byte " + UIntText(at) + " of " + UIntText(size));
       st = cng.HashData(hash.Get(), buf.data(), ULONG(n), 0);
-      if (st != 0) {
-        error = StatusText("BCryptHashData", st);
-        return false;
-      }
+      if (st != 0) 
+        return TResult::Fail(StatusText("BCryptHashData", st));
       at += n;
     }
     st = cng.FinishHash(hash.Get(), out.data(), ULONG(out.size()), 0);
-    if (st != 0) error = StatusText("BCryptFinishHash", st);
-    return st == 0;
+    if (st != 0) return TResult::Fail(StatusText("BCryptFinishHash", st));
+    return out;
   }
 
   TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,

@@ -42,17 +42,17 @@ TEST(SignatureCng, Sha256OfTextsAndFiles) {
   for (int i = 0; i < 200000; ++i) cases[2].bytes += char((i * 31 + 7) & 0xFF);
   const std::wstring dir = kv::ScratchDir(L"sha256");
   for (const Case& c : cases) {
-    TDigest d;
-    std::string error;
-    ASSERT_TRUE(SystemSignatureCrypto().Sha256(TMemorySource(c.bytes), d, error)) << error;
-    EXPECT_EQ(HexText(d), c.digest) << c.bytes.size();
+    const TResultOf<TDigest> d = SystemSignatureCrypto().Sha256(TMemorySource(c.bytes));
+    ASSERT_TRUE(d) << d.Reason();
+    EXPECT_EQ(HexText(d.Value()), c.digest) << c.bytes.size();
     // The same through a file, as a downloaded setup is checked.
     const std::wstring path = dir + L"\\f.bin";
     ASSERT_TRUE(kv::WriteFileText(path, c.bytes));
     TFileSource file;
     ASSERT_TRUE(file.Open(kv::Narrow(path)));
-    ASSERT_TRUE(SystemSignatureCrypto().Sha256(file, d, error)) << error;
-    EXPECT_EQ(HexText(d), c.digest) << c.bytes.size();
+    const TResultOf<TDigest> fromFile = SystemSignatureCrypto().Sha256(file);
+    ASSERT_TRUE(fromFile) << fromFile.Reason();
+    EXPECT_EQ(HexText(fromFile.Value()), c.digest) << c.bytes.size();
   }
 }
 

@@ -46,10 +46,11 @@ class User : public TNoUserInterface {
 // bytes, so an input can list a later part's digest.
 class PrefixDigest : public TSignatureCrypto {
  public:
-  bool Sha256(const TByteSource& data, TDigest& out, std::string&) override {
+  TResultOf<TDigest> Sha256(const TByteSource& data) override {
+    TDigest out{};
     out.fill(0);
     data.ReadAt(0, out.data(), out.size());
-    return true;
+    return out;
   }
   TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
                            std::string& error) override {

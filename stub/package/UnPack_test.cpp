@@ -576,10 +576,10 @@ TEST_F(UnPackTest, SwappedPartIsRefusedByItsDigest) {
 // damaged list accepts nothing.
 TEST_F(UnPackTest, PartDigestCheckRules) {
   const std::string a = "part two", b = "part three";
-  TDigest da, db;
-  std::string error;
-  ASSERT_TRUE(PackCrypto().Sha256(TMemorySource(a), da, error));
-  ASSERT_TRUE(PackCrypto().Sha256(TMemorySource(b), db, error));
+  const TResultOf<TDigest> hashA = PackCrypto().Sha256(TMemorySource(a));
+  const TResultOf<TDigest> hashB = PackCrypto().Sha256(TMemorySource(b));
+  ASSERT_TRUE(hashA && hashB);
+  const TDigest da = hashA.Value(), db = hashB.Value();
   // A first part holding just its two header texts; settings item 6 as given.
   auto firstPart = [](const std::string& item6) {
     std::string bytes;

@@ -390,9 +390,8 @@ struct RunWorld : TNoUserInterface, TMemoryFileSystem, TNetwork, TProcesses, TSi
   }
 
   // No run here carries digests or a publisher key: the crypto is never asked.
-  bool Sha256(const TByteSource&, TDigest&, std::string& error) override {
-    error = "no crypto in this test";
-    return false;
+  TResultOf<TDigest> Sha256(const TByteSource&) override {
+    return TResult::Fail("no crypto in this test");
   }
   TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
                            std::string& error) override {

@@ -159,12 +159,13 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
   }
   if (!m.WebSetup.empty()) {
     std::string setup;
-    TDigest digest;
     if (!LoadOther(load, m.WebSetup, m.WebSetupWhere, setup, error)) return false;
-    if (!crypto.Sha256(TMemorySource(setup), digest, error)) {
-      error = m.WebSetupWhere + ": SHA-256 of \"" + m.WebSetup + "\": " + error;
+    const TResultOf<TDigest> hash = crypto.Sha256(TMemorySource(setup));
+    if (!hash) {
+      error = m.WebSetupWhere + ": SHA-256 of \"" + m.WebSetup + "\": " + hash.Reason();
       return false;
     }
+    const TDigest digest = hash.Value();
     const std::string size = std::to_string(setup.size());
     if (!webSize.empty() && webSize != size) {
       error = m.WebSetupWhere + ": file-size " + webSize + " differs from the " + size +
@@ -301,11 +302,12 @@ bool BuildPackage(const TManifest& m, const std::string& stub, std::vector<TPart
     PutU32(reinterpret_cast<uint8_t*>(&p.Bytes[trailerAt + 16]), t.Checksum);
     std::string digestText;
     if (i != 0) {
-      TDigest d;
-      if (!crypto.Sha256(TMemorySource(p.Bytes), d, error)) {
-        error = "SHA-256 of part " + std::to_string(i + 1) + ": " + error;
+      const TResultOf<TDigest> hash = crypto.Sha256(TMemorySource(p.Bytes));
+      if (!hash) {
+        error = "SHA-256 of part " + std::to_string(i + 1) + ": " + hash.Reason();
         return false;
       }
+      const TDigest d = hash.Value();
       digests.push_back(d);
       digestText = ", SHA-256 " + HexText(d);
     }

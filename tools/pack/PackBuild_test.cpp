@@ -515,10 +515,9 @@ TestKey NewKey() {
 }
 
 TDigest Sha(const std::string& bytes) {
-  TDigest d{};
-  std::string error;
-  EXPECT_TRUE(OpenSslCrypto().Sha256(TMemorySource(bytes), d, error)) << error;
-  return d;
+  const TResultOf<TDigest> d = OpenSslCrypto().Sha256(TMemorySource(bytes));
+  EXPECT_TRUE(d) << d.Reason();
+  return d.Value();
 }
 
 TEST_F(PackBuildTest, PublisherKeyTravelsInTheSettingsList) {

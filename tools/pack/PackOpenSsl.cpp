@@ -92,11 +92,13 @@ bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode,
 
 class TOpenSslCrypto : public TSignatureCrypto {
  public:
-  bool Sha256(const TByteSource& data, TDigest& out, std::string& error) override {
+  TResultOf<TDigest> Sha256(const TByteSource& data) override {
+    TDigest out{};
+    std::string error;
     TMdCtxPtr ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
       error = OpenSslError("SHA-256 cannot start");
-      return false;
+      return TResult::Fail(error);
     }
     std::vector<unsigned char> buf(64 * 1024);
     const uint64_t size = data.Size();
@@ -105,7 +107,7 @@ class TOpenSslCrypto : public TSignatureCrypto {
       size_t got = data.ReadAt(at, buf.data(), want);
       if (got == 0) {
         error = "read error at byte " + std::to_string(at) + " of " + std::to_string(size);
-        return false;
+        return TResult::Fail(error);
       }
       EVP_DigestUpdate(ctx.get(), buf.data(), got);
       at += got;
@@ -113,9 +115,9 @@ class TOpenSslCrypto : public TSignatureCrypto {
     unsigned int n = 0;
     if (EVP_DigestFinal_ex(ctx.get(), out.data(), &n) != 1 || n != out.size()) {
       error = OpenSslError("SHA-256 failed");
-      return false;
+      return TResult::Fail(error);
     }
-    return true;
+    return out;
   }
 
   TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,

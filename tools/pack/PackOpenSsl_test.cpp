@@ -138,8 +138,9 @@ TEST(PackSignatures, EverySignatureSurvivesTheConversion) {
     TSignatureValue sig;
     ASSERT_TRUE(key.Sign(data, sig, error)) << error;
     if (sig[0] == 0 || sig[32] == 0) ++shortValues;
-    TDigest digest;
-    ASSERT_TRUE(OpenSslCrypto().Sha256(TMemorySource(data), digest, error));
+    const TResultOf<TDigest> hash = OpenSslCrypto().Sha256(TMemorySource(data));
+    ASSERT_TRUE(hash) << hash.Reason();
+    const TDigest digest = hash.Value();
     ASSERT_EQ(OpenSslCrypto().VerifyP256(pub, digest, sig, error), TVerifyResult::Valid) << i;
   }
   EXPECT_GE(shortValues, 5);

@@ -324,8 +324,12 @@ bool MakePublication(const TRelease& r, const std::string& setupBytes, TSignatur
     error = setup + ": larger than the 2 GiB the agent can announce";
     return false;
   }
-  TDigest setupDigest;
-  if (!crypto.Sha256(TMemorySource(setupBytes), setupDigest, error)) return false;
+  const TResultOf<TDigest> setupHash = crypto.Sha256(TMemorySource(setupBytes));
+  if (!setupHash) {
+    error = setupHash.Reason();
+    return false;
+  }
+  const TDigest setupDigest = setupHash.Value();
   pub.Files.push_back({setupName, setupBytes});
 
   std::string inform;
@@ -335,7 +339,12 @@ bool MakePublication(const TRelease& r, const std::string& setupBytes, TSignatur
     // follows the fourth "|".
     const std::string token = package.PackageToken(true);
     inform = "|" + EncodeToken(token, SeedOf(token + r.InformText)) + "|||" + r.InformText;
-    if (!crypto.Sha256(TMemorySource(inform), informDigest, error)) return false;
+    const TResultOf<TDigest> informHash = crypto.Sha256(TMemorySource(inform));
+    if (!informHash) {
+      error = informHash.Reason();
+      return false;
+    }
+    informDigest = informHash.Value();
     pub.Files.push_back({informName, inform});
   }
 

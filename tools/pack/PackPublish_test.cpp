@@ -141,8 +141,9 @@ TEST_F(PackPublish, TheFilesAgreeAndTheInformationIsSigned) {
     EXPECT_EQ(v, c.value) << c.key;
   }
   TSignedInformation signed_ = ParseSignedInformation(info);
-  TDigest digest;
-  ASSERT_TRUE(OpenSslCrypto().Sha256(TMemorySource(setup), digest, error));
+  const TResultOf<TDigest> hash = OpenSslCrypto().Sha256(TMemorySource(setup));
+  ASSERT_TRUE(hash) << hash.Reason();
+  const TDigest digest = hash.Value();
   EXPECT_TRUE(CheckAgainstEntry(signed_.Update, setup.size(), digest).Ok());
   EXPECT_EQ(InformationEntryProblem(info), "");
   const std::string sig = File(pub, "kolvar.info.sig")->Bytes;
@@ -198,8 +199,9 @@ TEST_F(PackPublish, AnAnnouncementCarriesTheProductTokenAndItsText) {
     EXPECT_TRUE(IniTextValue(info, c.section, c.key, v)) << c.key;
     EXPECT_EQ(v, c.value) << c.key;
   }
-  TDigest digest;
-  ASSERT_TRUE(OpenSslCrypto().Sha256(TMemorySource(inform->Bytes), digest, error));
+  const TResultOf<TDigest> hash = OpenSslCrypto().Sha256(TMemorySource(inform->Bytes));
+  ASSERT_TRUE(hash) << hash.Reason();
+  const TDigest digest = hash.Value();
   EXPECT_TRUE(
       CheckAgainstEntry(ParseSignedInformation(info).Inform, inform->Bytes.size(), digest).Ok());
 }

@@ -127,18 +127,17 @@ bool DescribePackage(const std::string& path, std::string& r) {
       r += "  part " + p + (pok ? ": checksum matches" : ": DAMAGED");
       ok = ok && pok;
       // The first part's digest of this one: what the stub holds it to.
-      TDigest d;
-      std::string error;
+      TResultOf<TDigest> d = TDigest{};
       if (digests.empty()) {
         r += ", no SHA-256 in the first part (an older set)\n";
       } else if (size_t(part - 2) >= digests.size()) {
         r += ", NOT LISTED in the first part\n";
         ok = false;
-      } else if (!PackCrypto().Sha256(pf, d, error)) {
-        r += ", SHA-256: " + error + "\n";
+      } else if (!(d = PackCrypto().Sha256(pf))) {
+        r += ", SHA-256: " + d.Reason() + "\n";
         ok = false;
       } else {
-        bool same = d == digests[size_t(part - 2)];
+        bool same = d.Value() == digests[size_t(part - 2)];
         r += same ? ", SHA-256 matches\n" : ", SHA-256 DIFFERS from the first part's\n";
         ok = ok && same;
       }
