@@ -278,6 +278,14 @@ class StubAUTest : public ::testing::Test {
     state.ManualCheck = 2;
     tick.TimerCount = 1;
   }
+  // One forced check while release 1 is installed: the update runs its setup.
+  void UpdateFromRelease1() {
+    Original("Stamp", "0");
+    Original("VersionOriginal", "1");
+    state.ForcedCheck = true;
+    tick.TimerCount = 1;
+    Tick();
+  }
 };
 
 TEST_F(StubAUTest, NoTicksCountBeforeTheStartDelay) {
@@ -507,11 +515,7 @@ TEST_F(StubAUTest, CompletedUpdateRemovesTheNamedShortcuts) {
     host.files[startUp] = "C:\\Agent\\kolvar-update.exe";
     host.files[check] = "C:\\Agent\\kolvar-update.exe";
     host.files["C:\\New\\Kolvar.lnk"] = "C:\\Agent\\kolvar-update.exe";
-    Original("Stamp", "0");
-    Original("VersionOriginal", "1");
-    state.ForcedCheck = true;
-    tick.TimerCount = 1;
-    Tick();
+    UpdateFromRelease1();
     ASSERT_TRUE(host.Has("setup "));
     EXPECT_EQ(host.FileExists(startUp), !r.completes || r.locked);
     EXPECT_EQ(LogCapture::Logged("ERROR: Shortcut not removed: " + startUp),
@@ -534,11 +538,7 @@ TEST_F(StubAUTest, CompletedUpdateRemovesTheNamedShortcuts) {
     host.setupResult = true;
     host.locked = "";
     host.files[f.path] = f.content;
-    Original("Stamp", "0");
-    Original("VersionOriginal", "1");
-    state.ForcedCheck = true;
-    tick.TimerCount = 1;
-    Tick();
+    UpdateFromRelease1();
     ASSERT_TRUE(host.Has("setup "));
     EXPECT_TRUE(host.FileExists(f.path));
     EXPECT_FALSE(LogCapture::Logged(std::string("ERROR: Shortcut not removed: ") + f.path));
