@@ -229,13 +229,10 @@ TTrustResult CheckSignature(TSignatureCrypto& crypto, const std::string& publish
   if (!ParseSignatureText(*signatureText, signature)) return Result(TTrustCheck::BadSignatureText);
   const TResultOf<TDigest> digest = crypto.Sha256(TMemorySource(data));
   if (!digest) return Result(TTrustCheck::CheckFailed, digest.Reason());
-  std::string error;
-  switch (crypto.VerifyP256(key, digest.Value(), signature, error)) {
-    case TVerifyResult::Valid: return Result(TTrustCheck::Ok);
-    case TVerifyResult::Invalid: return Result(TTrustCheck::BadSignature, error);
-    case TVerifyResult::Failed: break;
-  }
-  return Result(TTrustCheck::CheckFailed, error);
+  const TResultOf<TSignatureFit> fit = crypto.VerifyP256(key, digest.Value(), signature);
+  if (!fit) return Result(TTrustCheck::CheckFailed, fit.Reason());
+  if (!fit.Value().Fits) return Result(TTrustCheck::BadSignature, fit.Value().Detail);
+  return Result(TTrustCheck::Ok);
 }
 
 TTrustResult CheckVersionGoesUp(int32_t versionNew, int32_t versionOriginal) {

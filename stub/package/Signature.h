@@ -114,7 +114,13 @@ TSignedInformation ParseSignedInformation(const std::string& text);
 TSignedFileEntry WebSetupEntry(const TGFileInfo& webStub);
 
 // ------------------------------------------------------------ crypto
-enum class TVerifyResult { Valid, Invalid, Failed };
+// A crypto library's answer on a signature it could judge.
+struct TSignatureFit {
+  bool Fits = false;
+  // What the library said of a signature that does not fit, when it said
+  // more than "no" (one it would not even take: r or s out of range); "".
+  std::string Detail;
+};
 
 // The two operations the checks need from a crypto library.
 class TSignatureCrypto {
@@ -123,9 +129,9 @@ class TSignatureCrypto {
   // the library fails or the source cannot be read to its end.
   virtual TResultOf<TDigest> Sha256(const TByteSource& data) = 0;
   // Whether `signature` is the ECDSA P-256 signature of `digest` under
-  // `key`. Failed (with a reason) when the library could not tell.
-  virtual TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,
-                                   const TSignatureValue& signature, std::string& error) = 0;
+  // `key`. A failure (with the reason) when the library could not tell.
+  virtual TResultOf<TSignatureFit> VerifyP256(const TPublicKey& key, const TDigest& digest,
+                                              const TSignatureValue& signature) = 0;
 
  protected:
   ~TSignatureCrypto() = default;

@@ -38,14 +38,16 @@ class StandInCrypto : public TSignatureCrypto {
     fuzz::Check(at == data.Size(), "the digest reads the source to its end");
     return out;
   }
-  TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,
-                           const TSignatureValue& signature, std::string& error) override {
-    for (size_t i = 0; i < kSignatureSize; ++i)
+  TResultOf<TSignatureFit> VerifyP256(const TPublicKey& key, const TDigest& digest,
+                                      const TSignatureValue& signature) override {
+    TSignatureFit fit;
+    fit.Fits = true;
+    for (size_t i = 0; i < kSignatureSize && fit.Fits; ++i)
       if (signature[i] != uint8_t(digest[i % kDigestSize] ^ key[i])) {
-        error = "no match";
-        return TVerifyResult::Invalid;
+        fit.Fits = false;
+        fit.Detail = "no match";
       }
-    return TVerifyResult::Valid;
+    return fit;
   }
 };
 

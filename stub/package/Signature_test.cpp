@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "GFileInfo.h"
 #include "PackOpenSsl.h"
 #include "SignatureCases.h"
@@ -57,13 +59,61 @@ class TFailingCrypto : public TSignatureCrypto {
     ++calls;
     return TResult::Fail("disk on fire");
   }
-  TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
-                           std::string& error) override {
+  TResultOf<TSignatureFit> VerifyP256(const TPublicKey&, const TDigest&,
+                                      const TSignatureValue&) override {
     ++calls;
-    error = "no provider";
-    return TVerifyResult::Failed;
+    return TResult::Fail("no provider");
   }
 };
+
+// Hashes for real and gives the verdict it is told.
+class TScriptedVerdict : public TSignatureCrypto {
+ public:
+  explicit TScriptedVerdict(TResultOf<TSignatureFit> verdict) : verdict_(std::move(verdict)) {}
+  TResultOf<TDigest> Sha256(const TByteSource& data) override {
+    return OpenSslCrypto().Sha256(data);
+  }
+  TResultOf<TSignatureFit> VerifyP256(const TPublicKey&, const TDigest&,
+                                      const TSignatureValue&) override {
+    return verdict_;
+  }
+
+ private:
+  TResultOf<TSignatureFit> verdict_;
+};
+
+TSignatureFit Fit(bool fits, const char* detail) {
+  TSignatureFit fit;
+  fit.Fits = fits;
+  fit.Detail = detail;
+  return fit;
+}
+
+// What the library answers decides the check and its text: a library that
+// cannot tell is never a bad signature (nor a good one), and what it said of
+// a signature it would not take stays in the text.
+TEST(SignatureChecks, TheLibrarysAnswerMakesTheVerdict) {
+  const TSignatureFixture f = SignedFixture();
+  const struct {
+    TResultOf<TSignatureFit> verdict;
+    TTrustCheck check;
+    const char* text;
+  } cases[] = {
+      {Fit(true, ""), TTrustCheck::Ok, "OK"},
+      {Fit(false, ""), TTrustCheck::BadSignature,
+       "the signature does not match the publisher key"},
+      {Fit(false, "r out of range"), TTrustCheck::BadSignature,
+       "the signature does not match the publisher key: r out of range"},
+      {TResult::Fail("no provider"), TTrustCheck::CheckFailed,
+       "the file could not be checked: no provider"},
+  };
+  for (const auto& c : cases) {
+    TScriptedVerdict crypto(c.verdict);
+    const TTrustResult r = CheckSignature(crypto, f.PublisherKey, f.Info, &f.Signature);
+    EXPECT_EQ(r.Check, c.check) << c.text;
+    EXPECT_EQ(r.Text(), c.text);
+  }
+}
 
 TEST(SignatureChecks, LibraryFailuresAreNeverSuccess) {
   TSignatureFixture f = SignedFixture();

@@ -45,32 +45,31 @@ class TCng {
   TCng(const TCng&) = delete;
   TCng& operator=(const TCng&) = delete;
 
-  bool Load(std::string& error) {
+  TResult Load() {
     // bcrypt.dll is not a KnownDLL: a bare name would be searched beside the
     // program first, where a downloaded setup may have company.
     const std::string path = SystemDir(true) + "bcrypt.dll";
     module_.Reset(LoadSystemLibrary(path));
-    if (!module_) {
-      error = "cannot load " + path;
-      return false;
-    }
-    return Bind(OpenAlgorithmProvider, "BCryptOpenAlgorithmProvider", error) &&
-           Bind(CloseAlgorithmProvider, "BCryptCloseAlgorithmProvider", error) &&
-           Bind(GetProperty, "BCryptGetProperty", error) &&
-           Bind(CreateHash, "BCryptCreateHash", error) && Bind(HashData, "BCryptHashData", error) &&
-           Bind(FinishHash, "BCryptFinishHash", error) &&
-           Bind(DestroyHash, "BCryptDestroyHash", error) &&
-           Bind(ImportKeyPair, "BCryptImportKeyPair", error) &&
-           Bind(DestroyKey, "BCryptDestroyKey", error) &&
-           Bind(VerifySignature, "BCryptVerifySignature", error);
+    if (!module_) return TResult::Fail("cannot load " + path);
+    TResult r = Bind(OpenAlgorithmProvider, "BCryptOpenAlgorithmProvider");
+    if (r) r = Bind(CloseAlgorithmProvider, "BCryptCloseAlgorithmProvider");
+    if (r) r = Bind(GetProperty, "BCryptGetProperty");
+    if (r) r = Bind(CreateHash, "BCryptCreateHash");
+    if (r) r = Bind(HashData, "BCryptHashData");
+    if (r) r = Bind(FinishHash, "BCryptFinishHash");
+    if (r) r = Bind(DestroyHash, "BCryptDestroyHash");
+    if (r) r = Bind(ImportKeyPair, "BCryptImportKeyPair");
+    if (r) r = Bind(DestroyKey, "BCryptDestroyKey");
+    if (r) r = Bind(VerifySignature, "BCryptVerifySignature");
+    return r;
   }
 
  private:
   template <typename F>
-  bool Bind(F& fn, const char* name, std::string& error) {
+  TResult Bind(F& fn, const char* name) {
     fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
-    if (!fn) error = std::string("bcrypt.dll has no ") + name;
-    return fn != nullptr;
+    if (!fn) return TResult::Fail(std::string("bcrypt.dll has no ") + name);
+    return TResult::Ok();
   }
 
   TScopedModule module_;
@@ -91,11 +90,10 @@ class TCngHandle {
   // there: Check forgets it.
   void** Out() { return &h_; }
   void* Get() const { return h_; }
-  bool Check(NTSTATUS status, const char* what, std::string& error) {
-    if (status == 0) return true;
+  TResult Check(NTSTATUS status, const char* what) {
+    if (status == 0) return TResult::Ok();
     h_ = nullptr;
-    error = StatusText(what, status);
-    return false;
+    return TResult::Fail(StatusText(what, status));
   }
 
  private:
@@ -108,41 +106,42 @@ void CloseAlgorithm(const TCng& cng, void* h) { cng.CloseAlgorithmProvider(h, 0)
 void DestroyHash(const TCng& cng, void* h) { cng.DestroyHash(h); }
 void DestroyKey(const TCng& cng, void* h) { cng.DestroyKey(h); }
 
-bool OpenAlgorithm(const TCng& cng, LPCWSTR algorithm, TCngHandle& alg, std::string& error) {
+TResult OpenAlgorithm(const TCng& cng, LPCWSTR algorithm, TCngHandle& alg) {
   return alg.Check(cng.OpenAlgorithmProvider(alg.Out(), algorithm, nullptr, 0),
-                   "BCryptOpenAlgorithmProvider", error);
+                   "BCryptOpenAlgorithmProvider");
 }
 
 class TCngCrypto : public TSignatureCrypto {
  public:
   TResultOf<TDigest> Sha256(const TByteSource& data) override {
     TDigest out{};
-    std::string error;
     TCng cng;
-    if (!cng.Load(error)) return TResult::Fail(error);
+    TResult r = cng.Load();
+    if (!r) return r;
     TCngHandle alg(cng, CloseAlgorithm);
-    if (!OpenAlgorithm(cng, BCRYPT_SHA256_ALGORITHM, alg, error)) return TResult::Fail(error);
+    r = OpenAlgorithm(cng, BCRYPT_SHA256_ALGORITHM, alg);
+    if (!r) return r;
     // The hash object's memory is ours to give (older systems take no null
     // there); declared before the hash, so it outlives it.
     DWORD objectSize = 0, got = 0;
     NTSTATUS st = cng.GetProperty(alg.Get(), BCRYPT_OBJECT_LENGTH,
                                   reinterpret_cast<PUCHAR>(&objectSize), sizeof objectSize, &got, 0);
-    if (st != 0 || objectSize == 0 || objectSize > (1u << 20)) 
+    if (st != 0 || objectSize == 0 || objectSize > (1u << 20))
       return TResult::Fail(StatusText("BCryptGetProperty", st));
     std::vector<UCHAR> object(objectSize);
     TCngHandle hash(cng, DestroyHash);
-    if (!hash.Check(cng.CreateHash(alg.Get(), hash.Out(), object.data(), objectSize, nullptr, 0, 0),
-                    "BCryptCreateHash", error))
-      return TResult::Fail(error);
+    r = hash.Check(cng.CreateHash(alg.Get(), hash.Out(), object.data(), objectSize, nullptr, 0, 0),
+                   "BCryptCreateHash");
+    if (!r) return r;
     std::vector<UCHAR> buf(64 * 1024);
     const uint64_t size = data.Size();
     for (uint64_t at = 0; at < size;) {
       size_t want = size - at < buf.size() ? size_t(size - at) : buf.size();
       size_t n = data.ReadAt(at, buf.data(), want);
-      if (n == 0) 
+      if (n == 0)
         return TResult::Fail("read error at byte " + UIntText(at) + " of " + UIntText(size));
       st = cng.HashData(hash.Get(), buf.data(), ULONG(n), 0);
-      if (st != 0) 
+      if (st != 0)
         return TResult::Fail(StatusText("BCryptHashData", st));
       at += n;
     }
@@ -151,12 +150,14 @@ class TCngCrypto : public TSignatureCrypto {
     return out;
   }
 
-  TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,
-                           const TSignatureValue& signature, std::string& error) override {
+  TResultOf<TSignatureFit> VerifyP256(const TPublicKey& key, const TDigest& digest,
+                                      const TSignatureValue& signature) override {
     TCng cng;
-    if (!cng.Load(error)) return TVerifyResult::Failed;
+    TResult r = cng.Load();
+    if (!r) return r;
     TCngHandle alg(cng, CloseAlgorithm);
-    if (!OpenAlgorithm(cng, BCRYPT_ECDSA_P256_ALGORITHM, alg, error)) return TVerifyResult::Failed;
+    r = OpenAlgorithm(cng, BCRYPT_ECDSA_P256_ALGORITHM, alg);
+    if (!r) return r;
     // An ECC public blob: magic, the size of one coordinate, then X and Y.
     UCHAR blob[sizeof(BCRYPT_ECCKEY_BLOB) + kPublicKeySize];
     BCRYPT_ECCKEY_BLOB head;
@@ -165,20 +166,21 @@ class TCngCrypto : public TSignatureCrypto {
     memcpy(blob, &head, sizeof head);
     memcpy(blob + sizeof head, key.data(), kPublicKeySize);
     TCngHandle k(cng, DestroyKey);
-    if (!k.Check(cng.ImportKeyPair(alg.Get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, k.Out(), blob,
-                                   sizeof blob, 0),
-                 "BCryptImportKeyPair", error))
-      return TVerifyResult::Failed;
+    r = k.Check(cng.ImportKeyPair(alg.Get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, k.Out(), blob,
+                                  sizeof blob, 0),
+                "BCryptImportKeyPair");
+    if (!r) return r;
     TDigest d = digest;
     TSignatureValue s = signature;
     NTSTATUS st = cng.VerifySignature(k.Get(), nullptr, d.data(), ULONG(d.size()), s.data(),
                                       ULONG(s.size()), 0);
-    if (st == 0) return TVerifyResult::Valid;
-    if (st == kStatusInvalidSignature) return TVerifyResult::Invalid;
-    // Anything else (r or s out of range, for one) is no valid signature
-    // either, but say what the system said.
-    error = StatusText("BCryptVerifySignature", st);
-    return TVerifyResult::Invalid;
+    TSignatureFit fit;
+    fit.Fits = st == 0;
+    // Anything but the plain "invalid" (r or s out of range, for one) is no
+    // valid signature either, but say what the system said.
+    if (st != 0 && st != kStatusInvalidSignature)
+      fit.Detail = StatusText("BCryptVerifySignature", st);
+    return fit;
   }
 };
 

@@ -52,10 +52,9 @@ class PrefixDigest : public TSignatureCrypto {
     data.ReadAt(0, out.data(), out.size());
     return out;
   }
-  TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
-                           std::string& error) override {
-    error = "not used";
-    return TVerifyResult::Failed;
+  TResultOf<TSignatureFit> VerifyP256(const TPublicKey&, const TDigest&,
+                                      const TSignatureValue&) override {
+    return TResult::Fail("not used");
   }
 };
 

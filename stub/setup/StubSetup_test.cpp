@@ -393,10 +393,9 @@ struct RunWorld : TNoUserInterface, TMemoryFileSystem, TNetwork, TProcesses, TSi
   TResultOf<TDigest> Sha256(const TByteSource&) override {
     return TResult::Fail("no crypto in this test");
   }
-  TVerifyResult VerifyP256(const TPublicKey&, const TDigest&, const TSignatureValue&,
-                           std::string& error) override {
-    error = "no crypto in this test";
-    return TVerifyResult::Failed;
+  TResultOf<TSignatureFit> VerifyP256(const TPublicKey&, const TDigest&,
+                                      const TSignatureValue&) override {
+    return TResult::Fail("no crypto in this test");
   }
 
   // What the run left behind: folders, files and locks beyond those given.

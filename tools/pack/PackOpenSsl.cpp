@@ -94,49 +94,39 @@ class TOpenSslCrypto : public TSignatureCrypto {
  public:
   TResultOf<TDigest> Sha256(const TByteSource& data) override {
     TDigest out{};
-    std::string error;
     TMdCtxPtr ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-      error = OpenSslError("SHA-256 cannot start");
-      return TResult::Fail(error);
-    }
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+      return TResult::Fail(OpenSslError("SHA-256 cannot start"));
     std::vector<unsigned char> buf(64 * 1024);
     const uint64_t size = data.Size();
     for (uint64_t at = 0; at < size;) {
       size_t want = size - at < buf.size() ? size_t(size - at) : buf.size();
       size_t got = data.ReadAt(at, buf.data(), want);
-      if (got == 0) {
-        error = "read error at byte " + std::to_string(at) + " of " + std::to_string(size);
-        return TResult::Fail(error);
-      }
+      if (got == 0)
+        return TResult::Fail("read error at byte " + std::to_string(at) + " of " +
+                             std::to_string(size));
       EVP_DigestUpdate(ctx.get(), buf.data(), got);
       at += got;
     }
     unsigned int n = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), out.data(), &n) != 1 || n != out.size()) {
-      error = OpenSslError("SHA-256 failed");
-      return TResult::Fail(error);
-    }
+    if (EVP_DigestFinal_ex(ctx.get(), out.data(), &n) != 1 || n != out.size())
+      return TResult::Fail(OpenSslError("SHA-256 failed"));
     return out;
   }
 
-  TVerifyResult VerifyP256(const TPublicKey& key, const TDigest& digest,
-                           const TSignatureValue& signature, std::string& error) override {
+  TResultOf<TSignatureFit> VerifyP256(const TPublicKey& key, const TDigest& digest,
+                                      const TSignatureValue& signature) override {
     const std::string der = PublicKeyDer(key);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
     TKeyPtr pkey(d2i_PUBKEY(nullptr, &p, long(der.size())));
-    if (!pkey) {
-      error = OpenSslError("not a P-256 public key");
-      return TVerifyResult::Failed;
-    }
+    if (!pkey) return TResult::Fail(OpenSslError("not a P-256 public key"));
     TSigPtr sig(ECDSA_SIG_new());
     BIGNUM* r = BN_bin2bn(signature.data(), 32, nullptr);
     BIGNUM* s = BN_bin2bn(signature.data() + 32, 32, nullptr);
     if (!sig || !r || !s || ECDSA_SIG_set0(sig.get(), r, s) != 1) {
       BN_free(r);
       BN_free(s);
-      error = OpenSslError("cannot hold the signature");
-      return TVerifyResult::Failed;
+      return TResult::Fail(OpenSslError("cannot hold the signature"));
     }
     unsigned char* sigDer = nullptr;
     int sigLen = i2d_ECDSA_SIG(sig.get(), &sigDer);
@@ -146,12 +136,13 @@ class TOpenSslCrypto : public TSignatureCrypto {
         EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()) == 1)
       rc = EVP_PKEY_verify(ctx.get(), sigDer, size_t(sigLen), digest.data(), digest.size());
     OPENSSL_free(sigDer);
-    if (rc == 1) return TVerifyResult::Valid;
+    TSignatureFit fit;
+    fit.Fits = rc == 1;
     // 0: a well-formed signature that does not fit; below 0: one OpenSSL
     // could not even take (r or s out of range). Neither is valid.
-    error = rc == 0 ? std::string() : OpenSslError("EVP_PKEY_verify");
+    if (rc < 0) fit.Detail = OpenSslError("EVP_PKEY_verify");
     ERR_clear_error();
-    return TVerifyResult::Invalid;
+    return fit;
   }
 };
 

@@ -141,7 +141,9 @@ TEST(PackSignatures, EverySignatureSurvivesTheConversion) {
     const TResultOf<TDigest> hash = OpenSslCrypto().Sha256(TMemorySource(data));
     ASSERT_TRUE(hash) << hash.Reason();
     const TDigest digest = hash.Value();
-    ASSERT_EQ(OpenSslCrypto().VerifyP256(pub, digest, sig, error), TVerifyResult::Valid) << i;
+    const TResultOf<TSignatureFit> fit = OpenSslCrypto().VerifyP256(pub, digest, sig);
+    ASSERT_TRUE(fit) << i << ": " << fit.Reason();
+    ASSERT_TRUE(fit.Value().Fits) << i << ": " << fit.Value().Detail;
   }
   EXPECT_GE(shortValues, 5);
 }
