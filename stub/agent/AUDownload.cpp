@@ -210,7 +210,7 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   if (use == TSourceUse::FolderThenWeb && files.FileExists(source)) {
     fromFolder = true;
     // Read whole into memory: a file beyond the limit is not read at all.
-    errorText = DownloadSizeRefusal(uint64_t(Max64(0, files.FileSize(source))), limit, name);
+    errorText = CheckDownloadSize(uint64_t(Max64(0, files.FileSize(source))), limit, name).Reason();
     if (errorText.empty()) content = files.ReadFile(source, 0, 0);
     if (kind != kAUKindInfo && !content.empty()) {
       target = MakePrivateTarget(files, folder, name, errorText);

@@ -133,9 +133,8 @@ class FakeWorld : public TNoUserInterface,
       return TResult::Fail(DownloadDisplayName(url) + " --- Error downloading file");
     // The client refuses a body beyond the limit (its announced length).
     const std::string body = Content(it->second);
-    const std::string refusal =
-        DownloadSizeRefusal(body.size(), maxBytes, DownloadDisplayName(url));
-    if (!refusal.empty()) return TResult::Fail(refusal);
+    const TResult size = CheckDownloadSize(body.size(), maxBytes, DownloadDisplayName(url));
+    if (!size) return size;
     if (target.empty())
       content = body;
     else

@@ -5,7 +5,8 @@ namespace stub {
 TResult TResult::Fail(std::string reason) {
   TResult r;
   r.failed_ = true;
-  r.reason_ = reason.empty() ? std::string("unknown error") : std::move(reason);
+  r.explained_ = !reason.empty();
+  r.reason_ = r.explained_ ? std::move(reason) : std::string("unknown error");
   return r;
 }
 

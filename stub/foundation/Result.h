@@ -22,9 +22,14 @@ class [[nodiscard]] TResult {
   explicit operator bool() const { return !failed_; }
   // "" on success.
   const std::string& Reason() const { return reason_; }
+  // Whether the failure was given words of its own; false on success and for
+  // Fail(""), whose Reason() is the stand-in. For a text that adds a
+  // failure's words only when there are some.
+  bool Explained() const { return explained_; }
 
  private:
   bool failed_ = false;
+  bool explained_ = false;
   std::string reason_;
 };
 
@@ -38,6 +43,7 @@ class [[nodiscard]] TResultOf {
 
   explicit operator bool() const { return static_cast<bool>(status_); }
   const std::string& Reason() const { return status_.Reason(); }
+  bool Explained() const { return status_.Explained(); }
   const TResult& Status() const { return status_; }
   const T& Value() const { return value_; }
   T& Value() { return value_; }

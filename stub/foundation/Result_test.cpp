@@ -14,13 +14,21 @@ stub::TResultOf<int> Half(int n) {
 TEST(Result, SuccessAndFailureCarryTheirReason) {
   EXPECT_TRUE(stub::TResult::Ok());
   EXPECT_EQ(stub::TResult::Ok().Reason(), "");
+  EXPECT_FALSE(stub::TResult::Ok().Explained());
   stub::TResult bad = stub::TResult::Fail("disk full");
   EXPECT_FALSE(bad);
   EXPECT_EQ(bad.Reason(), "disk full");
-  // A failure with nothing said still fails.
+  EXPECT_TRUE(bad.Explained());
+  // A failure with nothing said still fails, and says it said nothing.
   stub::TResult silent = stub::TResult::Fail("");
   EXPECT_FALSE(silent);
   EXPECT_FALSE(silent.Reason().empty());
+  EXPECT_FALSE(silent.Explained());
+  // Copies keep both.
+  const stub::TResultOf<int> carried = silent;
+  EXPECT_FALSE(carried);
+  EXPECT_FALSE(carried.Explained());
+  EXPECT_EQ(carried.Reason(), silent.Reason());
 }
 
 TEST(Result, ValueOrReason) {

@@ -21,16 +21,16 @@ namespace {
 class Reply : public TDownloadSource {
  public:
   Reply(const std::string& body, const std::string& pieces) : body_(body), pieces_(pieces) {}
-  bool Read(char* buffer, uint32_t max, uint32_t& got) override {
+  TResultOf<uint32_t> Read(char* buffer, uint32_t max) override {
     // A piece size of 255 is a broken connection.
     const unsigned want = pieces_.empty() ? 255u : (unsigned char)pieces_[turn_++ % pieces_.size()];
-    if (want == 255 && !pieces_.empty()) return false;
-    got = uint32_t(std::min<size_t>({size_t(max), size_t(want ? want : max), body_.size() - at_}));
+    if (want == 255 && !pieces_.empty()) return TResult::Fail("connection reset");
+    const uint32_t got =
+        uint32_t(std::min<size_t>({size_t(max), size_t(want ? want : max), body_.size() - at_}));
     std::copy(body_.begin() + long(at_), body_.begin() + long(at_ + got), buffer);
     at_ += got;
-    return true;
+    return got;
   }
-  std::string FailureReason() override { return "connection reset"; }
 
  private:
   const std::string& body_;
@@ -41,9 +41,9 @@ class Reply : public TDownloadSource {
 class Text : public TDownloadSink {
  public:
   std::string text;
-  bool Data(const char* data, size_t size) override {
+  TResult Data(const char* data, size_t size) override {
     text.append(data, size);
-    return true;
+    return TResult::Ok();
   }
 };
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          TProgress(), nullptr, noAbort);
   fuzz::Check(r.received == sink.text.size() && body.compare(0, sink.text.size(), sink.text) == 0,
               "what was received is the start of the body, counted right");
-  fuzz::Check(!r.errorText.empty() || announced == kUnknownSize || r.received == announced,
+  fuzz::Check(!r.status || announced == kUnknownSize || r.received == announced,
               "a body of the wrong length is an error");
 
   const bool page = IsErrorPageText(sink.text);

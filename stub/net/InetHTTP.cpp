@@ -11,8 +11,9 @@ namespace stub {
 const char kInetLibrary[] = "WinINet.dll";
 
 namespace {
-std::string WithReason(const std::string& text, const std::string& reason) {
-  return reason.empty() ? text : text + " (" + reason + ")";
+// `text`, then the failure's words in brackets when it had some.
+TResult FailWithReason(const std::string& text, const TResult& failure) {
+  return TResult::Fail(failure.Explained() ? text + " (" + failure.Reason() + ")" : text);
 }
 }  // namespace
 
@@ -56,22 +57,15 @@ std::string TooLarge(uint64_t maxBytes) {
 }
 }  // namespace
 
-std::string DownloadSizeRefusal(uint64_t size, uint64_t maxBytes, const std::string& displayName) {
-  if (size == kUnknownSize || size <= maxBytes) return std::string();
-  return displayName + " --- Error downloading file (" + TooLarge(maxBytes) + ")";
+TResult CheckDownloadSize(uint64_t size, uint64_t maxBytes, const std::string& displayName) {
+  if (size == kUnknownSize || size <= maxBytes) return TResult::Ok();
+  return TResult::Fail(displayName + " --- Error downloading file (" + TooLarge(maxBytes) + ")");
 }
 
-bool TCappedSink::Data(const char* data, size_t size) {
-  if (size > max_ - taken_) {
-    overflow_ = true;
-    return false;
-  }
+TResult TCappedSink::Data(const char* data, size_t size) {
+  if (size > max_ - taken_) return TResult::Fail(TooLarge(max_));
   taken_ += size;
   return inner_.Data(data, size);
-}
-
-std::string TCappedSink::FailureReason() {
-  return overflow_ ? TooLarge(max_) : inner_.FailureReason();
 }
 
 TReadSizer::TReadSizer(uint32_t least)
@@ -100,20 +94,22 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
   uint32_t n = 0;
   do {
     if (pause) pause();
-    n = 0;
-    if (!source.Read(buffer.get(), kDownloadReadSize, n)) {
-      result.errorText = WithReason(failed, source.FailureReason());
-      n = 0;
+    const TResultOf<uint32_t> read = source.Read(buffer.get(), kDownloadReadSize);
+    if (!read) {
+      result.status = FailWithReason(failed, read.Status());
       break;
     }
     // A source never hands back more than it was asked for.
-    if (n > kDownloadReadSize) n = kDownloadReadSize;
-    if (n > 0 && !sink.Data(buffer.get(), n)) {
-      // A chunk that could not be stored (disk full, file locked) makes the
-      // result incomplete: say so instead of carrying on as if it was kept.
-      result.errorText = WithReason(failed, sink.FailureReason());
-      n = 0;
-      break;
+    n = read.Value() > kDownloadReadSize ? kDownloadReadSize : read.Value();
+    if (n > 0) {
+      const TResult stored = sink.Data(buffer.get(), n);
+      if (!stored) {
+        // A chunk that could not be stored (disk full, file locked) makes the
+        // result incomplete: say so instead of carrying on as if it was kept.
+        result.status = FailWithReason(failed, stored);
+        n = 0;
+        break;
+      }
     }
     result.received += n;
     for (const uint64_t due = (uint64_t(result.received) + chunk - 1) / chunk; stepped < due;
@@ -122,12 +118,12 @@ TTransferResult TransferBody(TDownloadSource& source, TDownloadSink& sink, uint3
   } while (n > 0 && !abort);
 
   if (abort) {
-    result.errorText = "Download Aborted";
-  } else if (result.errorText.empty() && size != kUnknownSize && result.received != size) {
+    result.status = TResult::Fail("Download Aborted");
+  } else if (result.status && size != kUnknownSize && result.received != size) {
     // The connection ended before (or after) the announced length: the body
     // is not the file, whatever the reads said.
-    result.errorText = WithReason(
-        failed, "received " + UIntText(result.received) + " of " + UIntText(size) + " bytes");
+    result.status = TResult::Fail(failed + " (received " + UIntText(result.received) + " of " +
+                                  UIntText(size) + " bytes)");
   }
   return result;
 }

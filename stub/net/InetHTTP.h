@@ -70,22 +70,21 @@ bool IsTempDownloadOf(const std::string& targetName, const std::string& name);
 
 // No limit on the size of a download.
 constexpr uint64_t kAnySize = UINT64_MAX;
-// Why a body of `size` bytes (kUnknownSize: not announced) is refused before
-// a byte is read, when at most `maxBytes` may arrive: displayName + " ---
-// Error downloading file (larger than the N bytes expected)"; "" when it may
-// start. A body without a length starts and is held to the limit chunk by
-// chunk (TCappedSink).
-std::string DownloadSizeRefusal(uint64_t size, uint64_t maxBytes, const std::string& displayName);
+// Whether a body of `size` bytes (kUnknownSize: not announced) may start when
+// at most `maxBytes` may arrive. Refused before a byte is read: displayName +
+// " --- Error downloading file (larger than the N bytes expected)". A body
+// without a length starts and is held to the limit chunk by chunk
+// (TCappedSink).
+TResult CheckDownloadSize(uint64_t size, uint64_t maxBytes, const std::string& displayName);
 
 // Where the bytes of a transfer come from.
 class TDownloadSource {
  public:
   virtual ~TDownloadSource() {}
-  // Reads at most `max` bytes into `buffer`; `got` is 0 at the end of the
-  // body. False on a failed read.
-  virtual bool Read(char* buffer, uint32_t max, uint32_t& got) = 0;
-  // Why the last read failed ("" when nothing is known).
-  virtual std::string FailureReason() = 0;
+  // Reads at most `max` bytes into `buffer`: the count read, 0 at the end of
+  // the body. A failed read says why when anything is known (a failure
+  // without words is one nothing is known of).
+  virtual TResultOf<uint32_t> Read(char* buffer, uint32_t max) = 0;
 };
 
 // Where the bytes of a transfer go: its length and name first, then the data
@@ -97,10 +96,9 @@ class TDownloadSink {
   virtual void Length(uint32_t size) { (void)size; }
   // The display name of the transfer.
   virtual void Name(const std::string& name) { (void)name; }
-  // Takes one chunk; false when it could not be stored.
-  virtual bool Data(const char* data, size_t size) = 0;
-  // Why the last Data call failed ("" when nothing is known).
-  virtual std::string FailureReason() { return std::string(); }
+  // Takes one chunk; a failure when it could not be stored, with the reason
+  // when one is known.
+  virtual TResult Data(const char* data, size_t size) = 0;
 };
 
 // Hands at most `maxBytes` bytes on to `inner`. A chunk that would go beyond
@@ -112,14 +110,12 @@ class TCappedSink : public TDownloadSink {
   TCappedSink(TDownloadSink& inner, uint64_t maxBytes) : inner_(inner), max_(maxBytes) {}
   void Length(uint32_t size) override { inner_.Length(size); }
   void Name(const std::string& name) override { inner_.Name(name); }
-  bool Data(const char* data, size_t size) override;
-  std::string FailureReason() override;
+  TResult Data(const char* data, size_t size) override;
 
  private:
   TDownloadSink& inner_;
   uint64_t max_;
   uint64_t taken_ = 0;
-  bool overflow_ = false;
 };
 
 // How much a source asks the connection for next. A read waits until its
@@ -141,10 +137,11 @@ class TReadSizer {
   uint32_t least_, ask_;
 };
 
-// The outcome of TransferBody.
+// The outcome of TransferBody: how it ended, and how far it got (also when
+// it failed).
 struct TTransferResult {
+  TResult status;         // a failure carries the text the user is shown
   uint32_t received = 0;  // bytes taken by the sink
-  std::string errorText;  // "" on success
 };
 
 // The chunk loop of a download of `size` bytes (kUnknownSize: read to the
@@ -157,9 +154,9 @@ struct TTransferResult {
 // the body, on a failed read or store, or when `abort` is true after a read
 // (the flag is read after every read: a close handler that `pause` runs may
 // set it).
-// Error texts:
+// Failure texts:
 //   failed read or store:  displayName + " --- Error downloading file"
-//                          [+ " (" + reason + ")"]
+//                          [+ " (" + reason + ")", when the failure had one]
 //   body shorter or longer than a known size:
 //                          the same, with the reason "received N of M bytes"
 //   abort flag set:        "Download Aborted" (replaces any other text)
@@ -210,7 +207,7 @@ namespace stub {
 // shown first; `progress` gets the transfer's reset, name and steps.
 // A failure carries the text the user is shown (TransferBody's texts). A
 // target name holding a NUL is refused.
-// At most `maxBytes` bytes are taken (DownloadSizeRefusal, TCappedSink).
+// At most `maxBytes` bytes are taken (CheckDownloadSize, TCappedSink).
 //
 // File mode writes into the temporary file TempDownloadName(target, size,
 // last-modified stamp), after deleting earlier temporary files of the same

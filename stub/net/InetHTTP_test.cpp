@@ -131,18 +131,18 @@ TEST(DownloadNames, TempNameDisplayNameSchemeAndStaleTemps) {
 class TScriptedSource : public TDownloadSource {
  public:
   explicit TScriptedSource(std::string body) : body_(std::move(body)) {}
-  bool Read(char* buffer, uint32_t max, uint32_t& got) override {
+  TResultOf<uint32_t> Read(char* buffer, uint32_t max) override {
     ++reads;
     asked.push_back(max);
-    if (reads == failAt) return false;
+    if (reads == failAt) return TResult::Fail(reason);
     // What the connection has waiting: at most `perRead` bytes a call.
-    got = static_cast<uint32_t>(std::min<size_t>(std::min(max, perRead), body_.size() - pos_));
+    const uint32_t got =
+        static_cast<uint32_t>(std::min<size_t>(std::min(max, perRead), body_.size() - pos_));
     body_.copy(buffer, got, pos_);
     pos_ += got;
     if (reads == abortAt && abortFlag) *abortFlag = true;
-    return true;
+    return got;
   }
-  std::string FailureReason() override { return reason; }
 
   int reads = 0, failAt = -1, abortAt = -1;
   bool* abortFlag = nullptr;
@@ -159,12 +159,11 @@ class TRecordingSink : public TDownloadSink {
  public:
   void Length(uint32_t size) override { length = size; }
   void Name(const std::string& n) override { name = n; }
-  bool Data(const char* d, size_t n) override {
-    if (++calls == failAt) return false;
+  TResult Data(const char* d, size_t n) override {
+    if (++calls == failAt) return TResult::Fail("disk full");
     data.append(d, n);
-    return true;
+    return TResult::Ok();
   }
-  std::string FailureReason() override { return "disk full"; }
 
   uint32_t length = 0;
   std::string name, data;
@@ -211,7 +210,7 @@ TEST_F(TransferBodyTest, SmallBodyStepsByteByByte) {
     TProgBar progress(RecorderSink(), nullptr);
     r = TransferBody(source, sink, 5, "small.txt", progress.Callback(), CountPause, abort);
   }
-  EXPECT_EQ("", r.errorText);
+  EXPECT_TRUE(r.status) << r.status.Reason();
   EXPECT_EQ(5u, r.received);
   EXPECT_EQ("hello", sink.data);
   EXPECT_EQ(5u, sink.length);
@@ -230,7 +229,7 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   TRecordingSink sink;
   TProgBar progress(RecorderSink(), nullptr);
   TTransferResult r = TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr, abort);
-  EXPECT_EQ("", r.errorText);
+  EXPECT_TRUE(r.status) << r.status.Reason();
   EXPECT_TRUE(sink.data == big);
   EXPECT_EQ(5, source.reads);  // three full reads, one short one, the end
   EXPECT_EQ(kDownloadReadSize, source.asked.front());
@@ -255,7 +254,7 @@ TEST_F(TransferBodyTest, LargeAndUnsizedBodiesArriveWhole) {
   TScriptedSource unsized(Body(20000));
   TRecordingSink sink2;
   r = TransferBody(unsized, sink2, kUnknownSize, "x", TProgress(), nullptr, abort);
-  EXPECT_EQ("", r.errorText);
+  EXPECT_TRUE(r.status) << r.status.Reason();
   EXPECT_EQ(20000u, r.received);
   EXPECT_EQ(std::vector<uint32_t>(2, kDownloadReadSize), unsized.asked);
 }
@@ -291,7 +290,8 @@ TEST_F(TransferBodyTest, FailuresEndTheLoopWithTheirText) {
     TRecordingSink sink;
     sink.failAt = c.sinkFailAt;
     TTransferResult r = TransferBody(source, sink, c.size, "f.bin", TProgress(), nullptr, abort);
-    EXPECT_EQ(c.error, r.errorText);
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(c.error, r.status.Reason());
     EXPECT_EQ(c.received, r.received);
     EXPECT_EQ(c.reads, source.reads);
   }
@@ -311,8 +311,11 @@ TEST_F(TransferBodyTest, SizeLimit) {
       {"not announced", kUnknownSize, 100, ""},
       {"no limit", 4000000000u, kAnySize, ""},
   };
-  for (const Case& c : refusals)
-    EXPECT_EQ(c.refusal, DownloadSizeRefusal(c.announced, c.limit, "f.bin")) << c.what;
+  for (const Case& c : refusals) {
+    const TResult r = CheckDownloadSize(c.announced, c.limit, "f.bin");
+    EXPECT_EQ(c.refusal, r.Reason()) << c.what;
+    EXPECT_EQ(c.refusal[0] == 0, static_cast<bool>(r)) << c.what;
+  }
 
   struct Flow {
     const char* what;
@@ -334,7 +337,8 @@ TEST_F(TransferBodyTest, SizeLimit) {
     TRecordingSink inner;
     TCappedSink sink(inner, f.limit);
     TTransferResult r = TransferBody(source, sink, f.announced, "f.bin", TProgress(), nullptr, abort);
-    EXPECT_EQ(f.error, r.errorText);
+    EXPECT_EQ(f.error, r.status.Reason());
+    EXPECT_EQ(f.error[0] == 0, static_cast<bool>(r.status));
     EXPECT_EQ(f.kept, inner.data.size());
     EXPECT_LE(inner.data.size(), f.limit);
     EXPECT_EQ(f.announced, inner.length);
@@ -346,7 +350,7 @@ TEST_F(TransferBodyTest, SizeLimit) {
   inner.failAt = 1;
   TCappedSink sink(inner, 1000);
   EXPECT_EQ("f.bin --- Error downloading file (disk full)",
-            TransferBody(source, sink, 100, "f.bin", TProgress(), nullptr, abort).errorText);
+            TransferBody(source, sink, 100, "f.bin", TProgress(), nullptr, abort).status.Reason());
 }
 
 TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
@@ -358,7 +362,8 @@ TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   TProgBar progress(RecorderSink(), nullptr);
   TTransferResult r =
       TransferBody(source, sink, 1000000, "big.bin", progress.Callback(), nullptr, abort);
-  EXPECT_EQ("Download Aborted", r.errorText);
+  EXPECT_FALSE(r.status);
+  EXPECT_EQ("Download Aborted", r.status.Reason());
   EXPECT_EQ(3, source.reads);
   EXPECT_EQ(3u * 8192u, r.received);
   EXPECT_EQ(3u * 8192u, sink.data.size());
@@ -369,7 +374,8 @@ TEST_F(TransferBodyTest, AbortStopsAfterTheCurrentChunk) {
   failing.failAt = 1;
   failing.perRead = 10;
   r = TransferBody(failing, sink, 100, "f.bin", TProgress(), nullptr, abort);
-  EXPECT_EQ("Download Aborted", r.errorText);
+  EXPECT_FALSE(r.status);
+  EXPECT_EQ("Download Aborted", r.status.Reason());
 }
 
 }  // namespace

@@ -161,26 +161,19 @@ class TUrlSource : public TDownloadSource {
   // still seen within a fraction of a second on a slow line. The system's
   // count of waiting bytes is no guide: it names only what its own small
   // buffer holds.
-  bool Read(char* buffer, uint32_t max, uint32_t& got) override {
+  TResultOf<uint32_t> Read(char* buffer, uint32_t max) override {
     ReadFileFn f = Bound<ReadFileFn>(ipReadFile);
     const uint32_t ask = sizer_.Ask() < max ? sizer_.Ask() : max;
     const int64_t started = PerfMilliseconds();
     DWORD n = 0;
-    if (!f || !f(url_, buffer, ask, &n)) {
-      code_ = GetLastError();
-      got = 0;
-      return false;
-    }
+    if (!f || !f(url_, buffer, ask, &n)) return TResult::Fail(ReadFailureReason(GetLastError()));
     sizer_.Took(n, PerfMilliseconds() - started);
-    got = n;
-    return true;
+    return uint32_t(n);
   }
-  std::string FailureReason() override { return ReadFailureReason(code_); }
 
  private:
   HINTERNET url_;
   TReadSizer sizer_;
-  DWORD code_ = 0;
 };
 
 // Appends every chunk to the temporary file, so nothing of the body is held
@@ -189,38 +182,32 @@ class TUrlSource : public TDownloadSource {
 class TFileSink : public TDownloadSink {
  public:
   explicit TFileSink(const std::string& path) : path_(path) {}
-  bool Data(const char* data, size_t size) override {
+  TResult Data(const char* data, size_t size) override {
     SetLastError(0);
     if (!file_) {
       file_.Reset(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!file_) return Failed();
+      if (!file_) return TResult::Fail(SystemReason());
     }
     DWORD written = 0;
     if (!WriteFile(file_.Get(), data, static_cast<DWORD>(size), &written, nullptr) ||
         written != size)
-      return Failed();
-    return true;
+      return TResult::Fail(SystemReason());
+    return TResult::Ok();
   }
-  std::string FailureReason() override { return reason_; }
   void Close() { file_.Close(); }
 
  private:
-  bool Failed() {
-    reason_ = SystemReason();
-    return false;
-  }
   std::string path_;
   TScopedHandle file_;
-  std::string reason_;
 };
 
 class TTextSink : public TDownloadSink {
  public:
   explicit TTextSink(std::string& text) : text_(text) {}
-  bool Data(const char* data, size_t size) override {
+  TResult Data(const char* data, size_t size) override {
     text_.append(data, size);
-    return true;
+    return TResult::Ok();
   }
 
  private:
@@ -249,34 +236,25 @@ void DeleteStaleTemps(const std::string& target) {
   } while (FindNextFileA(find.Get(), &fd));
 }
 
-void Download(HWND window, const std::string& url, const std::string& targetFile,
-              std::string& content, const TProgress& progress, std::string& errorText,
-              uint64_t maxBytes, const bool& abort) {
+TResult Download(HWND window, const std::string& url, const std::string& targetFile,
+                 std::string& content, const TProgress& progress, uint64_t maxBytes,
+                 const bool& abort) {
   if (targetFile.find('\0') != std::string::npos) {
     // Every file call would see only the part before the NUL: another file.
-    errorText = DownloadDisplayName(url) + " --- Error downloading file (invalid file name)";
-    return;
+    return TResult::Fail(DownloadDisplayName(url) +
+                         " --- Error downloading file (invalid file name)");
   }
   if (targetFile.empty()) content.clear();
   TScopedInternet session = Owned(OpenSession("HTTP_Connect_3"));
-  if (!session) {
-    errorText = std::string("Unable to initialize \"") + kInetLibrary + "\"";
-    return;
-  }
+  if (!session) return TResult::Fail(std::string("Unable to initialize \"") + kInetLibrary + "\"");
   SetTimeouts(session.Get());
   TScopedInternet handle = Owned(OpenUrl(session.Get(), WithHttpScheme(url), INTERNET_FLAG_RELOAD));
-  if (!handle) {
-    errorText = "Unable to open Internet Connection: " + url;
-    return;
-  }
+  if (!handle) return TResult::Fail("Unable to open Internet Connection: " + url);
   const uint32_t size = QuerySize(handle.Get());
   const uint32_t stamp = QueryStamp(handle.Get());
-  if (size == 0) {
-    errorText = url + " --- File Not Found !";
-    return;
-  }
-  errorText = DownloadSizeRefusal(size, maxBytes, DownloadDisplayName(url));
-  if (!errorText.empty()) return;
+  if (size == 0) return TResult::Fail(url + " --- File Not Found !");
+  TResult status = CheckDownloadSize(size, maxBytes, DownloadDisplayName(url));
+  if (!status) return status;
 
   if (reinterpret_cast<UINT_PTR>(window) > 10) ShowWindow(window, SW_SHOW);
   const bool fileMode = !targetFile.empty();
@@ -288,20 +266,21 @@ void Download(HWND window, const std::string& url, const std::string& targetFile
   TFileSink fileSink(temp);
   TTextSink textSink(content);
   TCappedSink sink(fileMode ? static_cast<TDownloadSink&>(fileSink) : textSink, maxBytes);
-  errorText =
-      TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks, abort).errorText;
+  status =
+      TransferBody(source, sink, size, displayName, progress, PauseBetweenChunks, abort).status;
   fileSink.Close();
 
   if (fileMode && RegularFileSize(temp) == static_cast<int64_t>(size)) {
     DeleteFileA(targetFile.c_str());
-    if (!MoveFileA(temp.c_str(), targetFile.c_str()) && errorText.empty()) {
+    if (!MoveFileA(temp.c_str(), targetFile.c_str()) && status) {
       // A target that cannot be replaced (locked, read-only) would otherwise
       // look like a finished download holding the old file.
       const std::string reason = SystemReason();
-      errorText = displayName + " --- Error downloading file" +
-                  (reason.empty() ? std::string() : " (" + reason + ")");
+      status = TResult::Fail(displayName + " --- Error downloading file" +
+                             (reason.empty() ? std::string() : " (" + reason + ")"));
     }
   }
+  return status;
 }
 
 }  // namespace
@@ -311,12 +290,10 @@ TResult HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
                                       const TProgress& progress, uint64_t maxBytes,
                                       const bool* abort) {
   static const bool kNoAbort = false;
-  std::string errorText;
-  Download(window, url, targetFile, content, progress, errorText, maxBytes,
-           abort ? *abort : kNoAbort);
-  if (errorText.empty()) return TResult::Ok();
-  TracePidLine(" HTTP_DownloadFile_Incremental: " + errorText);
-  return TResult::Fail(std::move(errorText));
+  TResult status =
+      Download(window, url, targetFile, content, progress, maxBytes, abort ? *abort : kNoAbort);
+  if (!status) TracePidLine(" HTTP_DownloadFile_Incremental: " + status.Reason());
+  return status;
 }
 
 int32_t HTTP_GetFileSize(const std::string& url) {
