@@ -353,6 +353,62 @@ function(kv_windows_program target)
   endif()
 endfunction()
 
+# kv_delay_load(target DLLS dll... LIBS lib...): the target loads these system
+# libraries on the first call into them instead of at start-up. Import
+# libraries named like the system's, made from the system's own with the
+# delay-load thunks and put in a folder searched first, take every use of them
+# in the target's link (its libraries' too) through the runtime's delay-load
+# helper. Only libraries of the system's KnownDLLs list belong here: the
+# helper loads them by name, and tests/release/check-imports refuses any other.
+# LIBS names the static libraries linked into the target, which the i686 link
+# needs (scripts/delay-keep); after each link every delay-import slot is
+# checked to point at its thunk (scripts/pe-delay-imports --check).
+function(kv_delay_load target)
+  cmake_parse_arguments(D "" "" "DLLS;LIBS" ${ARGN})
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-delayimp)
+  file(MAKE_DIRECTORY ${_dir})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_imp "__imp__")  # i686: "__imp__Name@N", imported as "Name"
+    set(_kill_at -k)
+  else()
+    set(_imp "__imp_")
+    set(_kill_at "")
+  endif()
+  set(_defs)
+  foreach(_dll ${D_DLLS})
+    find_library(KV_IMPLIB_${_dll} NAMES lib${_dll}.a REQUIRED)
+    execute_process(COMMAND ${CMAKE_NM} ${KV_IMPLIB_${_dll}} OUTPUT_VARIABLE _syms
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL " I ${_imp}[^\n]+" _names "${_syms}")
+    list(TRANSFORM _names REPLACE " I ${_imp}" "")
+    list(REMOVE_DUPLICATES _names)
+    list(JOIN _names "\n" _names)
+    file(WRITE ${_dir}/${_dll}.def "LIBRARY ${_dll}.dll\nEXPORTS\n${_names}\n")
+    execute_process(COMMAND ${CMAKE_DLLTOOL} ${_kill_at} -d ${_dir}/${_dll}.def
+                            -y ${_dir}/lib${_dll}.a COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND _defs ${_dir}/${_dll}.def)
+  endforeach()
+  target_link_directories(${target} BEFORE PRIVATE ${_dir})
+  # The i686 linker keeps a thunk only when its own symbol is referenced, and
+  # code compiled against the system headers names just the import slot:
+  # each function called so is named to the linker before the link.
+  if(KV_WIN32)
+    set(_keep ${_dir}/keep.rsp)
+    file(TOUCH ${_keep})
+    set(_files $<TARGET_OBJECTS:${target}>)
+    foreach(_lib ${D_LIBS})
+      list(APPEND _files $<TARGET_FILE:${_lib}>)
+    endforeach()
+    add_custom_command(TARGET ${target} PRE_LINK
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/delay-keep ${CMAKE_OBJDUMP} ${_keep} ${_defs} -- ${_files}
+      VERBATIM COMMAND_EXPAND_LISTS)
+    target_link_options(${target} PRIVATE @${_keep})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/pe-delay-imports --check $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
 # kv_release_file(name): a release file made otherwise (a setup built by the
 # package builder), checked with the programs by tests/release.
 function(kv_release_file name)
