@@ -70,21 +70,21 @@ namespace {
 void LogError(const std::string& text) { LogLine("ERROR: " + text); }
 
 // Refuses a target name or a location before anything is read or written:
-// one log line and one trace line say why.
-bool Refuse(const std::string& what, const std::string& value, const std::string& why,
-            const std::string& text, std::string& errorText) {
-  errorText = text;
+// one log line and one trace line say why; the failure carries `text`.
+TResult Refuse(const std::string& what, const std::string& value, const std::string& why,
+               const std::string& text) {
   LogLine("ERROR: Refused " + what + ": " + value + " (" + why + ")");
   TracePidLine(" DownloadFileAU: refused " + what + " " + value + " (" + why + ")");
-  return false;
+  return TResult::Fail(text);
 }
 
-// The private file a setup or inform file lands in; "" (with the error
-// text) when none can be made in the agent's folder.
-std::string MakePrivateTarget(TFileSystem& files, const std::string& folder,
-                              const std::string& name, std::string& errorText) {
+// The private file a setup or inform file lands in, or why none can be made
+// in the agent's folder.
+TResultOf<std::string> MakePrivateTarget(TFileSystem& files, const std::string& folder,
+                                         const std::string& name) {
   std::string path;
-  if (!CreatePrivateFile(files, folder, path)) errorText = name + " --- Error writing file";
+  if (!CreatePrivateFile(files, folder, path))
+    return TResult::Fail(name + " --- Error writing file");
   return path;
 }
 
@@ -157,13 +157,12 @@ TTrustResult CheckAgainstInformation(int kind, const std::string& info, const st
 
 }  // namespace
 
-bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
-                    std::string& errorText, AgentSettings& settings, TDownloadRoles& roles) {
+TResult DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
+                       AgentSettings& settings, TDownloadRoles& roles) {
   TUserInterface& ui = roles.ui;
   TFileSystem& files = roles.files;
-  bool result = false;
+  TResult status;  // of the transfer, until the checks below
   std::string content, target;
-  errorText.clear();
   const std::string name = AUFileName(fileName);
   const bool testMode = roles.testMode.Refresh(false);
   const std::string base = testMode ? roles.testMode.URL() : baseLocation;
@@ -175,25 +174,25 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   if (name.empty() || kind < kAUKindInfo || kind > kAUKindInform) {
     // The name comes from a downloaded information file: one that cannot
     // name a file in the agent's folder is not fetched at all.
-    errorText = "Bad file name: " + fileName;
-    LogError(errorText);
-    return false;
+    status = TResult::Fail("Bad file name: " + fileName);
+    LogError(status.Reason());
+    return status;
   }
   // The information file comes from the agent's own package; the setup and
   // the inform file are named and located by the information file.
   TSourceUse use = TSourceUse::FolderThenWeb;
   if (kind != kAUKindInfo) {
-    const std::string why = RefusedTargetReason(
+    const TResult allowed = CheckDownloadTarget(
         name,
         AgentOwnFileNames(roles.own.AgentFileName(), settings.InfoFilePath(),
                           settings.OriginalFilePath()),
         files.FileExists(folder + name), settings.DownloadedFiles());
-    if (!why.empty())
-      return Refuse("file name", name, why, name + " --- Refused file name", errorText);
+    if (!allowed)
+      return Refuse("file name", name, allowed.Reason(), name + " --- Refused file name");
     if (!testMode) use = DownloadSourceUse(base, roles.own.UpdateURL());
     if (use == TSourceUse::Refused)
       return Refuse("location", base, "a folder the agent's own update location does not allow",
-                    source + " --- Refused location", errorText);
+                    source + " --- Refused location");
     // Leftovers of runs that ended before they could clean up.
     RemovePrivateFiles(files, folder);
   }
@@ -210,13 +209,15 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   if (use == TSourceUse::FolderThenWeb && files.FileExists(source)) {
     fromFolder = true;
     // Read whole into memory: a file beyond the limit is not read at all.
-    errorText = CheckDownloadSize(uint64_t(Max64(0, files.FileSize(source))), limit, name).Reason();
-    if (errorText.empty()) content = files.ReadFile(source, 0, 0);
+    status = CheckDownloadSize(uint64_t(Max64(0, files.FileSize(source))), limit, name);
+    if (status) content = files.ReadFile(source, 0, 0);
     if (kind != kAUKindInfo && !content.empty()) {
-      target = MakePrivateTarget(files, folder, name, errorText);
+      const TResultOf<std::string> made = MakePrivateTarget(files, folder, name);
+      target = made.Value();
+      status = made.Status();
       // A copy that could not be written must not pass the checks below.
       if (!target.empty() && !files.WriteFile(target, content, 0, false))
-        errorText = name + " --- Error writing file";
+        status = TResult::Fail(name + " --- Error writing file");
       if (showWindow) ShowCopyProgress(ui);
     }
   } else if (!testMode && roles.network.InternetConnected()) {
@@ -224,56 +225,60 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
     source = base + "/" + name;
     target.clear();
     roles.network.SetAbort(false);
-    if (kind != kAUKindInfo) target = MakePrivateTarget(files, folder, name, errorText);
-    if (errorText.empty())
-      errorText = roles.network
-                      .Download(source, target, content,
-                                ui.DownloadProgress(roles.manualCheck == 1), limit)
-                      .Reason();
+    if (kind != kAUKindInfo) {
+      const TResultOf<std::string> made = MakePrivateTarget(files, folder, name);
+      target = made.Value();
+      status = made.Status();
+    }
+    if (status)
+      status = roles.network.Download(source, target, content,
+                                      ui.DownloadProgress(roles.manualCheck == 1), limit);
     ui.Wait(500);
-    // The client reports a file download by its text and by the file: a
+    // The client reports a file download by its result and by the file: a
     // quiet failure to produce the file is still a failure.
-    if (errorText.empty() && !target.empty() && files.FileSize(target) <= 0)
-      errorText = name + " --- Error downloading file";
+    if (status && !target.empty() && files.FileSize(target) <= 0)
+      status = TResult::Fail(name + " --- Error downloading file");
   }
   // Nothing arrived (no such file, no connection, test mode on a web
   // location, an empty source file): a setup or inform file that was never
   // fetched is a failed download, not a token fault.
-  if (kind != kAUKindInfo && target.empty() && errorText.empty())
-    errorText = name + " --- File not available";
+  if (kind != kAUKindInfo && target.empty() && status)
+    status = TResult::Fail(name + " --- File not available");
 
   if (showWindow) ui.ShowMainWindow(false);
   LogLine("Download END:   " + source);
 
   const std::string keyText = PublisherKeyText(roles.own);
   if (kind == kAUKindInfo) {
-    if (errorText.empty() && !content.empty() && IsErrorPage(files, std::string(), content))
-      errorText = ErrorPageText(source);
-    result = errorText.empty() && !content.empty();
-    if (result && !keyText.empty()) {
+    if (status && !content.empty() && IsErrorPage(files, std::string(), content))
+      status = TResult::Fail(ErrorPageText(source));
+    bool taken = status && !content.empty();
+    if (taken && !keyText.empty()) {
       const TTrustResult trust = CheckInformation(keyText, content, source, fromFolder, settings, roles);
       if (!trust.Ok()) {
         // Nothing unverified is kept for the decision, the setup run or the
         // installed program to read.
         LogRefusal(name, trust);
-        errorText = name + " --- " + trust.Text();
+        status = TResult::Fail(name + " --- " + trust.Text());
         content.clear();
-        result = false;
+        taken = false;
       } else {
         LogVerified(name, "the signature matches the publisher key");
       }
     }
     files.WriteFile(folder + name, content, 0, false);
-    if (!errorText.empty() && errorText[0] == '3') errorText.clear();
-    return result;
+    if (taken) return TResult::Ok();
+    // Nothing arrived, or a text beginning with "3": a failure without words.
+    return TResult::Fail(!status && status.Reason()[0] != '3' ? status.Reason() : std::string());
   }
 
-  if (errorText.empty()) {
-    result = true;
+  if (status) {
+    bool taken = true;
     // The checks look at the private file; the file of that name in the
-    // agent's folder is replaced only once they all passed.
+    // agent's folder is replaced only once they all passed. A file they
+    // refuse fails without words: its box says why.
     if (!roles.own.TokenMatches(files, target, kind)) {
-      result = false;
+      taken = false;
       std::string message =
           IsErrorPage(files, target, std::string()) ? ErrorPageText(source) : "Bad Secret Token!";
       LogError(message);
@@ -283,7 +288,7 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
       const std::string info = files.ReadFile(settings.InfoFilePath(), 0, 0);
       const TTrustResult trust = CheckAgainstInformation(kind, info, target, roles);
       if (!trust.Ok()) {
-        result = false;
+        taken = false;
         LogRefusal(name, trust);
         // Not offered again until the publisher puts out another information
         // file: the same one would only fetch the same refused file.
@@ -294,17 +299,18 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
         LogVerified(name, "the size and SHA-256 match the signed information");
       }
     }
-    if (result && !files.MoveReplace(target, folder + name)) {
-      result = false;
-      errorText = name + " --- Error writing file";
-      LogError(errorText);
-    } else if (result) {
+    if (!taken) {
+      status = TResult::Fail(std::string());
+    } else if (!files.MoveReplace(target, folder + name)) {
+      status = TResult::Fail(name + " --- Error writing file");
+      LogError(status.Reason());
+    } else {
       target.clear();
       settings.SetDownloadedFiles(RecordDownload(settings.DownloadedFiles(), name));
     }
   } else {
     // Why nothing arrived: a size limit, a transfer failure, a missing file.
-    LogError(errorText);
+    LogError(status.Reason());
     if (source.size() > 2 && confirm) {
       std::string notice =
           AUFailureNotice(source, roles.network.AbortRequested(), settings.MessageText(3),
@@ -317,7 +323,7 @@ bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName
   // A file that failed a check goes from its private place; nothing that
   // was there before is touched.
   if (!target.empty()) RemovePrivateFile(files, target);
-  return result;
+  return status;
 }
 
 }  // namespace stub

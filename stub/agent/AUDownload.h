@@ -18,6 +18,7 @@
 #include <string>
 
 #include "AgentSettings.h"
+#include "Result.h"
 
 namespace stub {
 
@@ -77,21 +78,24 @@ struct TDownloadRoles {
 };
 
 // Fetches `fileName`'s name part from `baseLocation` (the test mode's URL in
-// test mode) into the agent's folder. Kind 1 (information file): true when
-// something other than an error page arrived; the file is written whatever
-// arrived, so a stale information file never outlives a failed check.
+// test mode) into the agent's folder. Kind 1 (information file): succeeds
+// when something other than an error page arrived; the file is written
+// whatever arrived, so a stale information file never outlives a failed
+// check.
 // Kinds 2 and 3: the name and the location must pass the rules of
 // AUSafeDownload.h (else "<name> --- Refused file name" or "<source> ---
 // Refused location", one log and one trace line, nothing read or written).
 // The file lands in a private temporary file (PrivateFiles.h) and replaces
-// the file of its name only when it carries the agent's token; true then,
-// and the name is added to the .original file's record of downloads. A file
-// with another token is deleted from its private place (nothing already
-// present is touched) and an error box says so; a failed download shows a
-// notice when RequestConfirmationBeforeDownload holds. At most
-// AUDownloadLimit bytes are taken. `errorText` is "" on success, the
-// client's text or the error-page text on failure (kind 1: emptied when it
-// begins with "3").
+// the file of its name only when it carries the agent's token; it succeeds
+// then, and the name is added to the .original file's record of downloads. A
+// file with another token is deleted from its private place (nothing
+// already present is touched) and an error box says so; a failed download
+// shows a notice when RequestConfirmationBeforeDownload holds. At most
+// AUDownloadLimit bytes are taken. A failure carries the client's text or
+// the error-page text, the words a caller shows the user. It has no words of
+// its own (TResult::Explained) when there is nothing to tell in words: kind
+// 1 when nothing arrived or the text begins with "3", kinds 2 and 3 when a
+// file failed a check (its box has said why).
 //
 // When the agent's own package carries a publisher key, the publisher's
 // checks come on top (see docs/updates-security.md):
@@ -99,14 +103,14 @@ struct TDownloadRoles {
 //     hold the publisher's signature of the bytes; an information file the
 //     agent refused the files of before (RefusedInfo) is not taken again.
 //     A refused one is written as an empty file (never unverified bytes),
-//     and the result is false with "<name> --- <which check failed>";
+//     and the download fails with "<name> --- <which check failed>";
 //   - kinds 2 and 3: the size and SHA-256 must be those the (signed)
 //     information file names; a refused file goes like one with a foreign
 //     token, and the information file is marked so its release is not
 //     offered again.
 // Each refusal writes one log line ("ERROR: Refused <name>: ...") and one
 // trace line.
-bool DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
-                    std::string& errorText, AgentSettings& settings, TDownloadRoles& roles);
+TResult DownloadFileAU(const std::string& baseLocation, const std::string& fileName, int kind,
+                       AgentSettings& settings, TDownloadRoles& roles);
 
 }  // namespace stub

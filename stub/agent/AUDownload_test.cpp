@@ -211,7 +211,13 @@ class AUDownloadTest : public ::testing::Test {
   }
   bool Download(const std::string& base, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();
-    return DownloadFileAU(base, name, kind, error, settings, roles);
+    return Outcome(DownloadFileAU(base, name, kind, settings, roles));
+  }
+  // Whether a download succeeded; `error` gets the words a caller shows the
+  // user ("" on success and for a failure without words of its own).
+  bool Outcome(const TResult& r) {
+    error = r.Explained() ? r.Reason() : std::string();
+    return static_cast<bool>(r);
   }
   bool AutoInform() {
     TDownloadRoles roles = Roles();
@@ -760,7 +766,7 @@ class AUTrustTest : public AUDownloadTest {
   bool DownloadSigned(const std::string& base, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();
     roles.crypto = roleCrypto;
-    return DownloadFileAU(base, name, kind, error, settings, roles);
+    return Outcome(DownloadFileAU(base, name, kind, settings, roles));
   }
   TGFileInfo keyed;
   TSignatureCrypto* roleCrypto;

@@ -151,7 +151,11 @@ class AUDownloadWin : public ::testing::Test {
   bool Download(const std::string& baseLocation, const std::string& name, int kind) {
     TDownloadRoles roles = Roles();
     AgentSettings settings = Settings();
-    return DownloadFileAU(baseLocation, name, kind, error_, settings, roles);
+    const TResult r = DownloadFileAU(baseLocation, name, kind, settings, roles);
+    // The words a caller shows the user: "" on success and for a failure
+    // without words of its own.
+    error_ = r.Explained() ? r.Reason() : std::string();
+    return static_cast<bool>(r);
   }
   bool AutoInform(AgentSettings& settings) {
     TDownloadRoles roles = Roles();
@@ -303,8 +307,9 @@ TEST_F(AUDownloadWin, MainWindowSideAndRegistryTestMode) {
   ASSERT_TRUE(WriteFileData(drop_ + "\\setup.exe", PackageWithToken(kToken), 0, false));
   TDownloadRoles roles{ui_, SystemFiles(), network_, *own_, folder_, today, 0};
   AgentSettings settings = Settings();
-  EXPECT_TRUE(DownloadFileAU(Url("/nowhere"), "setup.exe", kAUKindUpdate, error_, settings, roles))
-      << error_;
+  const TResult fetched =
+      DownloadFileAU(Url("/nowhere"), "setup.exe", kAUKindUpdate, settings, roles);
+  EXPECT_TRUE(fetched) << fetched.Reason();
   EXPECT_TRUE(ui_.boxes.empty());
   EXPECT_TRUE(Exists(folder_ + "setup.exe"));
   EXPECT_FALSE(IsWindowVisible(main));  // shown for the copy, hidden after

@@ -19,8 +19,7 @@ bool PerformAutoInform(AgentSettings& settings, TDownloadRoles& roles, TAgentWin
     TracePidLine(" ==== PerformAutoInform-2 ====");
     status = kAUStatusDownloading;
     window.Notify(kAUNotifyDownload, 1);
-    std::string errorText;
-    bool fetched = DownloadFileAU(base, informName, kAUKindInform, errorText, settings, roles);
+    const TResult fetched = DownloadFileAU(base, informName, kAUKindInform, settings, roles);
     window.Notify(kAUNotifyDownload, 2);
     if (fetched) {
       TracePidLine(" ==== PerformAutoInform-3 ====");

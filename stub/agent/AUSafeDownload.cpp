@@ -42,16 +42,17 @@ std::vector<std::string> AgentOwnFileNames(const std::string& agentFileName,
   return names;
 }
 
-std::string RefusedTargetReason(const std::string& name, const std::vector<std::string>& ownNames,
-                                bool exists, const std::string& downloaded) {
+TResult CheckDownloadTarget(const std::string& name, const std::vector<std::string>& ownNames,
+                            bool exists, const std::string& downloaded) {
   for (const std::string& own : ownNames)
-    if (SameName(own, name)) return "a file of the agent itself";
-  if (name.empty() || EndsInBlankOrDot(name)) return "not a name the system keeps as written";
-  if (IsDeviceName(name)) return "the name of a device";
-  if (IsPrivateFileName(name)) return "the name of a temporary download file";
+    if (SameName(own, name)) return TResult::Fail("a file of the agent itself");
+  if (name.empty() || EndsInBlankOrDot(name))
+    return TResult::Fail("not a name the system keeps as written");
+  if (IsDeviceName(name)) return TResult::Fail("the name of a device");
+  if (IsPrivateFileName(name)) return TResult::Fail("the name of a temporary download file");
   if (exists && !IsRecordedDownload(downloaded, name))
-    return "a file in the agent's folder that no download of the agent put there";
-  return std::string();
+    return TResult::Fail("a file in the agent's folder that no download of the agent put there");
+  return TResult::Ok();
 }
 
 bool IsRecordedDownload(const std::string& record, const std::string& name) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Result.h"
+
 namespace stub {
 
 // The names of the agent's own files in its folder: the plain agent, its
@@ -26,15 +28,15 @@ std::vector<std::string> AgentOwnFileNames(const std::string& agentFileName,
                                            const std::string& infoFileName,
                                            const std::string& originalFileName);
 
-// Why `name` (a bare file name) must not be the target of a setup or inform
-// download; "" when it may be. Refused: one of `ownNames` (ignoring case), a
+// Whether `name` (a bare file name) may be the target of a setup or inform
+// download; a refusal says why. Refused: one of `ownNames` (ignoring case), a
 // name the system would read as another (trailing dots or blanks) or as a
 // device (IsReservedName, ReservedNames.h), the form of a
 // private temporary file, and a file that is already in the agent's folder
 // (`exists`) unless an earlier download of the agent put it there (it is in
 // `downloaded`, the record below).
-std::string RefusedTargetReason(const std::string& name, const std::vector<std::string>& ownNames,
-                                bool exists, const std::string& downloaded);
+TResult CheckDownloadTarget(const std::string& name, const std::vector<std::string>& ownNames,
+                            bool exists, const std::string& downloaded);
 
 // The record of the files the agent's downloads put into its folder: the
 // names between "|" signs ("|news.txt|setup-5.exe|"), the newest last, at

@@ -47,8 +47,11 @@ TEST(AUSafeDownload, RefusedTargets) {
       {"console.exe", false, "", ""},
       {"~kvdl0123ABCD.tmp", false, "", "the name of a temporary download file"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(RefusedTargetReason(c.name, Own(), c.exists, c.record), c.why) << c.name;
+  for (const auto& c : cases) {
+    const TResult allowed = CheckDownloadTarget(c.name, Own(), c.exists, c.record);
+    EXPECT_EQ(allowed.Reason(), c.why) << c.name;
+    EXPECT_EQ(static_cast<bool>(allowed), c.why[0] == 0) << c.name;
+  }
 }
 
 TEST(AUSafeDownload, DownloadRecord) {

@@ -34,11 +34,10 @@ TDownloadRoles DownloadRoles(TAgentRuntime& agent, TCycleRoles& roles) {
 }
 
 // The information file from the agent's own information source.
-bool DownloadInfoFile(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles,
-                      std::string& errorText) {
+TResult DownloadInfoFile(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles) {
   TDownloadRoles downloads = DownloadRoles(agent, roles);
-  return DownloadFileAU(roles.own.UpdateURL(), settings.InfoFilePath(), kAUKindInfo, errorText,
-                        settings, downloads);
+  return DownloadFileAU(roles.own.UpdateURL(), settings.InfoFilePath(), kAUKindInfo, settings,
+                        downloads);
 }
 
 // What every box of one update shows besides its text, and the choices
@@ -87,10 +86,9 @@ bool DownloadUpdate(TAgentRuntime& agent, AgentSettings& s, const TUpdateBoxes& 
   Stage(6);
   agent.tick.Status = 2;
   roles.window.Notify(AUN_UpdateFile, 1);
-  std::string error;
   TDownloadRoles downloads = DownloadRoles(agent, roles);
-  const bool downloaded = DownloadFileAU(s.DownloadURL_UPDATE(), s.NameOfUpdateFile(),
-                                         kAUKindUpdate, error, s, downloads);
+  const bool downloaded = static_cast<bool>(
+      DownloadFileAU(s.DownloadURL_UPDATE(), s.NameOfUpdateFile(), kAUKindUpdate, s, downloads));
   roles.window.Notify(AUN_UpdateFile, 2);
   if (!downloaded || !b.confirmInstall || b.manual) return downloaded;
   const bool installForce = s.RequestConfirmationBeforeInstallForce();
@@ -236,8 +234,8 @@ void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& ro
     TraceTextLine("-------------- JustDownloadInfoFile ---------------");
     agent.justDownloadInfo = false;
     roles.window.Notify(AUN_InfoFile, 1);
-    std::string ignored;
-    DownloadInfoFile(agent, settings, roles, ignored);
+    // Only the file is wanted here.
+    static_cast<void>(DownloadInfoFile(agent, settings, roles));
     roles.window.Notify(AUN_InfoFile, 2);
   } else {
     tick.Status = 0;
@@ -279,8 +277,11 @@ bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& rol
   bool performed = false;
   tick.Status = 1;
   roles.window.Notify(AUN_InfoFile, 1);
-  std::string downloadError;
-  const bool fetched = DownloadInfoFile(agent, settings, roles, downloadError);
+  const TResult info = DownloadInfoFile(agent, settings, roles);
+  const bool fetched = static_cast<bool>(info);
+  // What the user who asked is told of a failed download, when the failure
+  // has words (a failed setup below puts its own there).
+  std::string downloadError = info.Explained() ? info.Reason() : std::string();
   roles.window.Notify(AUN_InfoFile, 2);
   settings.SetProbeSecondsLast(NowSeconds());
   int code = 0;

@@ -79,6 +79,7 @@ struct FakeHost : TNoUserInterface,
   std::string originalPath;
   std::map<std::string, std::string> originalAfterSetup;  // [UnInstall] keys the setup writes
   bool infoFetch = true, updateFetch = true, setupResult = true;
+  bool infoEmpty = false;  // without infoFetch: the server answers with nothing, no error
   std::string netError;
   bool connected = true;
   int64_t localSize = 1000;     // the size the server announces for every file
@@ -104,7 +105,8 @@ struct FakeHost : TNoUserInterface,
       static const std::string setup = packfix::PackageWithToken(kToken, kInfoName);
       body = setup;
     }
-    if (body.empty()) return TResult::Fail(name + " --- Error downloading file");
+    if (body.empty() && !(infoEmpty && name == kInfoName))
+      return TResult::Fail(name + " --- Error downloading file");
     if (target.empty())
       content = body;
     else
@@ -357,6 +359,30 @@ TEST_F(StubAUTest, ManualCheckOfflineTellsWhy) {
   EXPECT_EQ(host.boxes[1], "error 0 No connection<P><P>The network is down");
   EXPECT_EQ(state.ManualCheck, 0);
   EXPECT_NE(store.Raw(settings.OriginalFilePath(), "OriginalSetup", "ProbeSecondsLast"), "");
+}
+
+// A user's own check whose information file does not arrive: the client's
+// words go into the error box; a reply with nothing in it has none, and the
+// user hears only that there is nothing new.
+TEST_F(StubAUTest, ManualCheckTellsWhyTheInformationFileDidNotArrive) {
+  const struct {
+    bool emptyReply;
+    const char* box;
+  } cases[] = {
+      {false, "error 0 app.setup.info --- Error downloading file"},
+      {true, "notice 1 Nothing new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    host.boxes.clear();
+    host.infoFetch = false;
+    host.infoEmpty = c.emptyReply;
+    ManualCheck();
+    Tick();
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[0].rfind("question 1 ", 0), 0u) << "the pre-check question";
+    EXPECT_EQ(host.boxes[1], c.box);
+  }
 }
 
 TEST_F(StubAUTest, ManualCheckWithNothingNewShowsTheReasonToDevelopers) {
