@@ -130,9 +130,9 @@ int ShutDownRunningProgram(const AgentSettings& s, const TUpdateBoxes& b, TCycle
 // Stages 10 and 11: the new setup's run, then the update file goes. Only
 // the file-name part of its name is used: the name comes from a downloaded
 // file. After a completed installation the shortcuts the information file
-// names go. True when the installation completed; otherwise `failure` says
-// why, after the agent's text for it (s25).
-bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles, std::string& failure) {
+// names go. Fails when the installation did not complete, with what the
+// user is told: the agent's text for it (s25), then why.
+TResult RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles) {
   Stage(10);
   const std::string updateFile = roles.folder + FileNamePart(s.NameOfUpdateFile());
   const TSetupShortcuts shortcuts = SetupShortcutsOf(s);
@@ -143,9 +143,10 @@ bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles, std::s
                            "/OriginalInfoFile=\"" + s.InfoFilePath() + "\"");
   Stage(11);
   roles.window.Notify(AUN_SetupRun, 2);
+  TResult outcome;
   if (installed) {
     s.SetVersionOriginal(s.VersionNew());
-    const stub::TResult removed = RemoveSetupShortcuts(shortcuts, s, roles.files);
+    const TResult removed = RemoveSetupShortcuts(shortcuts, s, roles.files);
     if (!removed) LogLine("ERROR: " + removed.Reason());
   } else {
     // The installed release is as it was. The log gets the engine's exit
@@ -157,10 +158,10 @@ bool RunNewSetup(AUTickState& tick, AgentSettings& s, TCycleRoles& roles, std::s
     const size_t at = log.find("Failed: ");
     const std::string account = at == std::string::npos ? std::string() : log.substr(at + 8);
     LogLine(account.empty() ? code : code + " Failed: " + account);
-    failure = s.MessageText(25) + (account.empty() ? code : account);
+    outcome = TResult::Fail(s.MessageText(25) + (account.empty() ? code : account));
   }
   roles.files.RemoveFile(updateFile);
-  return installed;
+  return outcome;
 }
 
 // Stage 12: the finish message and the program's restart.
@@ -295,8 +296,12 @@ bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& rol
     if (settings.AutoInform() == 1) {
       TDownloadRoles downloads = DownloadRoles(agent, roles);
       PerformAutoInform(settings, downloads, roles.window, tick.Status);
-    } else if (PerformAutoUpdate(agent, settings, roles, downloadError)) {
-      ReStartAutoUpdateExe(agent, roles);
+    } else {
+      const TResultOf<bool> update = PerformAutoUpdate(agent, settings, roles);
+      if (!update)
+        downloadError = update.Reason();
+      else if (update.Value())
+        ReStartAutoUpdateExe(agent, roles);
     }
     TracePidLine(" ==== PerformShot-2 ====");
   }
@@ -310,12 +315,11 @@ bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& rol
   return performed;
 }
 
-bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycleRoles& roles,
-                       std::string& failure) {
+TResultOf<bool> PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycleRoles& roles) {
   AUTickState& tick = agent.tick;
   LogLine("PerformAutoUpdate() - START");
   Stage(4);
-  bool installed = false;
+  TResultOf<bool> installed = false;
   if (!s.DownloadURL_UPDATE().empty() && !s.NameOfUpdateFile().empty()) {
     const TUpdateBoxes boxes = {(int)s.CharSet(), s.BtnText(), s.NewProgramName(),
                                 agent.state.ManualCheck == 1, s.RequestConfirmationBeforeInstall()};
@@ -323,12 +327,14 @@ bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycleRoles& role
       std::string path;
       const int closed = ShutDownRunningProgram(s, boxes, roles, path);
       const bool restart = s.RestartProcess() && closed == 2;
-      installed = RunNewSetup(tick, s, roles, failure);
-      FinishUpdate(installed, restart, path, s, boxes, roles);
+      const TResult setup = RunNewSetup(tick, s, roles);
+      installed = setup ? TResultOf<bool>(true) : TResultOf<bool>(setup);
+      FinishUpdate(static_cast<bool>(setup), restart, path, s, boxes, roles);
     }
   }
   Stage(13);
-  LogLine("PerformAutoUpdate() - END    Result=" + BoolText(installed));
+  LogLine("PerformAutoUpdate() - END    Result=" +
+          BoolText(installed && installed.Value()));
   return installed;
 }
 

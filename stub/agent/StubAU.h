@@ -16,6 +16,7 @@
 #include "AgentRoles.h"
 #include "AgentRuntime.h"
 #include "AgentSettings.h"
+#include "Result.h"
 
 namespace stub {
 
@@ -51,9 +52,13 @@ ShutDownKind ShutDownKindOf(const std::string& method);
 void RunAgentTick(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles);
 bool PerformShot(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles);
 // Stages 4 to 13: the download question, the download, the shut-down of
-// the running program, the new setup's run and the restart.
-bool PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& settings, TCycleRoles& roles,
-                       std::string& failure);
+// the running program, the new setup's run and the restart. The value is
+// whether a new release was installed: false when the information file
+// names none, the user declined, or the update file's download failed
+// (DownloadFileAU shows what is shown of that). Fails when the new setup ran
+// and did not complete, with what the user is told of it.
+TResultOf<bool> PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& settings,
+                                  TCycleRoles& roles);
 void ReStartAutoUpdateExe(const TAgentRuntime& agent, TCycleRoles& roles);
 
 }  // namespace stub

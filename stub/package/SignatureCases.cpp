@@ -69,20 +69,18 @@ TTrustResult RunSignatureCase(TSignatureCrypto& crypto, const TSignatureFixture&
   return CheckFileAgainstEntry(crypto, info.Update, TMemorySource(f.Setup));
 }
 
-bool LoadSignatureFixture(const std::string& dir, TSignatureFixture& f, std::string& error) {
+TResultOf<TSignatureFixture> LoadSignatureFixture(const std::string& dir) {
   const std::string d = dir + "/";
-  std::string publisher, other;
+  TSignatureFixture f;
   TPublicKey key;
   for (const char* name : {"publisher.pub", "other.pub", "release-2.info", "release-2.info.sig",
                            "release-2.bin"}) {
     std::string text;
-    if (!ReadWholeFile(d + name, text)) {
-      error = "cannot read " + d + name;
-      return false;
-    }
+    if (!ReadWholeFile(d + name, text)) return TResult::Fail("cannot read " + d + name);
     const std::string n = name;
     if (n == "publisher.pub" || n == "other.pub") {
-      if (!PublicKeyFromPem(text, key, error)) return false;
+      std::string error;
+      if (!PublicKeyFromPem(text, key, error)) return TResult::Fail(error);
       (n == "publisher.pub" ? f.PublisherKey : f.OtherKey) = HexText(key);
     } else if (n == "release-2.info") {
       f.Info = text;
@@ -92,9 +90,7 @@ bool LoadSignatureFixture(const std::string& dir, TSignatureFixture& f, std::str
       f.Signature = text;
     }
   }
-  f.HasSignature = true;
-  f.Installed = 1;
-  return true;
+  return f;
 }
 
 }  // namespace stub

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "Result.h"
 #include "Signature.h"
 
 namespace stub {
@@ -38,7 +39,7 @@ TTrustResult RunSignatureCase(TSignatureCrypto& crypto, const TSignatureFixture&
 
 // The fixture as the build of a Windows tree lays it out in `dir` (see
 // Signature.cmake): publisher.pub and other.pub (PEM), release-2.info with
-// release-2.info.sig, release-2.bin.
-bool LoadSignatureFixture(const std::string& dir, TSignatureFixture& f, std::string& error);
+// release-2.info.sig, release-2.bin; or why it cannot be read.
+TResultOf<TSignatureFixture> LoadSignatureFixture(const std::string& dir);
 
 }  // namespace stub

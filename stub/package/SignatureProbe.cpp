@@ -12,15 +12,15 @@ using namespace stub;
 
 int main(int argc, char** argv) {
   if (argc != 3) return 99;
-  TSignatureFixture fixture;
-  std::string error;
   std::FILE* out = std::fopen(argv[2], "wb");
   if (!out) return 99;
-  if (!LoadSignatureFixture(argv[1], fixture, error)) {
-    std::fprintf(out, "no fixture: %s\n", error.c_str());
+  const TResultOf<TSignatureFixture> loaded = LoadSignatureFixture(argv[1]);
+  if (!loaded) {
+    std::fprintf(out, "no fixture: %s\n", loaded.Reason().c_str());
     std::fclose(out);
     return 99;
   }
+  const TSignatureFixture& fixture = loaded.Value();
   int wrong = 0;
   for (size_t i = 0; i < kSignatureCaseCount; ++i) {
     const TSignatureCase& c = kSignatureCases[i];

@@ -19,9 +19,9 @@ namespace {
 const char kFixtureDir[] = "signature-fixtures";
 
 TEST(SignatureCng, EachCaseGivesItsVerdict) {
-  TSignatureFixture f;
-  std::string error;
-  ASSERT_TRUE(LoadSignatureFixture(kFixtureDir, f, error)) << error;
+  const TResultOf<TSignatureFixture> loaded = LoadSignatureFixture(kFixtureDir);
+  ASSERT_TRUE(loaded) << loaded.Reason();
+  const TSignatureFixture& f = loaded.Value();
   for (size_t i = 0; i < kSignatureCaseCount; ++i) {
     const TSignatureCase& c = kSignatureCases[i];
     TTrustResult r = RunSignatureCase(SystemSignatureCrypto(), f, c);
@@ -57,9 +57,9 @@ TEST(SignatureCng, Sha256OfTextsAndFiles) {
 }
 
 TEST(SignatureCng, PointsOffTheCurveAreNoKey) {
-  TSignatureFixture f;
-  std::string error;
-  ASSERT_TRUE(LoadSignatureFixture(kFixtureDir, f, error)) << error;
+  const TResultOf<TSignatureFixture> loaded = LoadSignatureFixture(kFixtureDir);
+  ASSERT_TRUE(loaded) << loaded.Reason();
+  const TSignatureFixture& f = loaded.Value();
   // X and Y all ones: not a point of P-256, so the system refuses the key;
   // the check says it could not be made, it never says yes.
   TTrustResult r = CheckSignature(SystemSignatureCrypto(), std::string(128, 'F'), f.Info,

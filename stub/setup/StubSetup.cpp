@@ -344,24 +344,28 @@ void WriteWebAgentCopy(TSetupRun& run, TSetupFolders& folders, const std::string
                   run.files.FileDosDate(run.ownExePath));
 }
 
+// What a web install's download fails with when the user declined it: the
+// run ends without an error box.
+const char kDeclined[] = "!";
+
 // Fetches the web install's setup file into a private file beside
-// `setupFile` (its path in `privateFile`); `error` is the cancel marker "!"
-// when the user declined, else the message to show.
-bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string& url,
-                       const std::string& setupFile, bool hidden, std::string& privateFile,
-                       std::string& error) {
+// `setupFile` (its path in `privateFile`). Fails with the message to show,
+// or with kDeclined when the user declined the download.
+TResult DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string& url,
+                          const std::string& setupFile, bool hidden, std::string& privateFile) {
   ShowStatus(run.ui, own, lang::kDownloading);
+  TResult outcome;
   if (own.ConfirmDownload() && !hidden) {
     int64_t size = 0;
     if (!ParseInt64(own.WebFileSize(), size)) size = 0;
     std::string text = ReplaceAll(Text(own, lang::kDownloadQuestion), "<SIZE>", MegabyteText(size));
-    if (!AskYesNo(run.ui, own, text)) error = "!";
+    if (!AskYesNo(run.ui, own, text)) outcome = TResult::Fail(kDeclined);
   }
   const TResult connection = run.network.InternetConnected();
-  if (!connection) error = Text(own, lang::kNoConnection) + "<P><P>" + connection.Reason();
+  if (!connection)
+    outcome = TResult::Fail(Text(own, lang::kNoConnection) + "<P><P>" + connection.Reason());
   run.network.SetAbort(false);
-  bool downloaded = false;
-  if (error.empty()) {
+  if (outcome) {
     // The bytes land in a private file and take the setup's name only when
     // they passed the checks (WebInstallRun); a setup whose digest the
     // package carries may not be larger than the size it names.
@@ -369,17 +373,15 @@ bool DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::string&
     const uint64_t limit = entry.HasDigest && entry.HasSize ? entry.Size : kAnySize;
     std::string content;
     if (!CreatePrivateFile(run.files, DirPart(setupFile), privateFile))
-      error = FileNamePart(setupFile) + " --- Error writing file";
+      outcome = TResult::Fail(FileNamePart(setupFile) + " --- Error writing file");
     else
-      error = run.network.Download(url, privateFile, content, run.ui.DownloadProgress(!hidden),
-                                   limit)
-                  .Reason();
-    downloaded = error.empty();
+      outcome = run.network.Download(url, privateFile, content, run.ui.DownloadProgress(!hidden),
+                                     limit);
   }
   if (!hidden) run.ui.Wait(300);
   run.ui.ProgressReset(10, 1, 0);
   if (!hidden) run.ui.Wait(700);
-  return downloaded;
+  return outcome;
 }
 
 // Whether the setup at `path` may run by the publisher's checks, or why not.
@@ -448,7 +450,9 @@ void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& so
   std::string fetched;  // the private file a download went to
   if (!run.files.FileExists(setupFile)) {
     setupFile = run.files.TempFolder() + fileName;
-    downloaded = DownloadSetupFile(run, *own, url, setupFile, hidden, fetched, error);
+    const TResult download = DownloadSetupFile(run, *own, url, setupFile, hidden, fetched);
+    downloaded = static_cast<bool>(download);
+    error = download.Reason();
   }
   const std::string checked = downloaded ? fetched : setupFile;
   // The setup's package, read once: checked here, then run.
@@ -470,7 +474,7 @@ void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& so
   if (!fetched.empty()) RemovePrivateFile(run.files, fetched);
   if (error.empty()) RunSetup(run, folders, setup, setupFile, "", !hidden, run.arguments);
   if (placed) run.files.RemoveFile(setupFile);
-  if (!error.empty() && error != "!") {
+  if (!error.empty() && error != kDeclined) {
     run.exitCode = kExitWebSetupFailed;
     TracePidLine(" ==== Web install failed, exit code " + IntText(run.exitCode));
     ShowError(run.ui, *own, error);

@@ -339,7 +339,8 @@ struct RunWorld : TNoUserInterface, TMemoryFileSystem, TNetwork, TProcesses, TSi
     return Answer();
   }
 
-  TResult InternetConnected() override { return TResult::Ok(); }
+  TResult connection;  // what InternetConnected says
+  TResult InternetConnected() override { return connection; }
   int64_t HttpFileSize(const std::string&) override { return -1; }
   TResult Download(const std::string& url, const std::string& target, std::string& content,
                    const TProgress&, uint64_t) override {
@@ -535,9 +536,10 @@ TEST(SetupRun, EveryEndWithoutTheEngineHasItsCodeAndLeavesNothing) {
 }
 
 // A web stub that fetches "setup-kolvar.exe" from `url`, always, with the
-// web token "webtok".
-std::string WebStub(const std::string& url) {
+// web token "webtok"; `confirm`: it asks before the download.
+std::string WebStub(const std::string& url, bool confirm = false) {
   TManifest m;
+  m.ConfirmDownload = confirm;
   m.FileDate = "2026-12-16 10:00:00";
   m.WebInstall = true;
   m.HasWeb = true;
@@ -558,24 +560,40 @@ TEST(SetupRun, WebInstallDownloadsChecksTheTokenRunsTheSetupAndCleansUp) {
   const struct {
     const char* name;
     const char* token;  // of the setup on the server; null: nothing there
+    bool declined;      // a visible run asks before the download; the user says no
+    bool online;
     int code;
-    const char* box;
+    const char* box;  // the error box; null: none
   } cases[] = {
-      {"its own setup", "webtok", 7, nullptr},
-      {"a foreign setup", "othertok", kExitWebSetupFailed, "error: Bad Secret Token!"},
-      {"nothing on the server", nullptr, kExitWebSetupFailed, "error: HTTP 404"},
+      {"its own setup", "webtok", false, true, 7, nullptr},
+      {"a foreign setup", "othertok", false, true, kExitWebSetupFailed,
+       "error: Bad Secret Token!"},
+      {"nothing on the server", nullptr, false, true, kExitWebSetupFailed, "error: HTTP 404"},
+      {"the download declined", "webtok", true, true, 0, nullptr},
+      {"no connection", "webtok", false, false, kExitWebSetupFailed,
+       "error: No valid Internet Connection.<p>Can not Download File!<P><P>offline"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OwnStub t(WebStub(url));
+    OwnStub t(WebStub(url, c.declined));
     RunWorld& w = t.w;
+    if (c.declined) w.run.hidden = false;
+    if (!c.online) w.connection = TResult::Fail("offline");
     if (c.token) w.server[url + "/setup-kolvar.exe"] = SetupParts(0, c.token).at(0).Bytes;
     RunOwnSetup(w.run);
-    EXPECT_EQ(w.downloads, std::vector<std::string>{url + "/setup-kolvar.exe"});
+    const bool fetches = c.online && !c.declined;
+    EXPECT_EQ(w.downloads,
+              fetches ? std::vector<std::string>{url + "/setup-kolvar.exe"}
+                      : std::vector<std::string>());
     EXPECT_EQ(w.run.exitCode, c.code);
     if (c.box) {
       ASSERT_EQ(w.boxes.size(), 1u);
       EXPECT_EQ(w.boxes[0].rfind(c.box, 0), 0u) << w.boxes[0];
+      EXPECT_TRUE(w.started.empty());
+    } else if (c.declined) {
+      // The question, and no error box after it.
+      ASSERT_EQ(w.boxes.size(), 1u);
+      EXPECT_EQ(w.boxes[0].rfind("question: ", 0), 0u) << w.boxes[0];
       EXPECT_TRUE(w.started.empty());
     } else {
       EXPECT_EQ(w.boxes, std::vector<std::string>());
