@@ -333,8 +333,7 @@ TResultOf<bool> PerformAutoUpdate(TAgentRuntime& agent, AgentSettings& s, TCycle
     }
   }
   Stage(13);
-  LogLine("PerformAutoUpdate() - END    Result=" +
-          BoolText(installed && installed.Value()));
+  LogLine("PerformAutoUpdate() - END    Result=" + BoolText(installed && installed.Value()));
   return installed;
 }
 

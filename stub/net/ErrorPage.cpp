@@ -30,9 +30,10 @@ bool IsErrorPage(TFileSystem& files, const std::string& fileName, const std::str
   return IsErrorPageText(content);
 }
 
-void ErrorPageMessage(TFileSystem& files, const std::string& fileName, const std::string& content,
-                      const std::string& url, const std::string& fallback, std::string& message) {
-  message = IsErrorPage(files, fileName, content) ? ErrorPageText(url) : fallback;
+std::string ErrorPageMessage(TFileSystem& files, const std::string& fileName,
+                             const std::string& content, const std::string& url,
+                             const std::string& fallback) {
+  return IsErrorPage(files, fileName, content) ? ErrorPageText(url) : fallback;
 }
 
 }  // namespace stub

@@ -34,7 +34,8 @@ std::string ErrorPageText(const std::string& url);
 bool IsErrorPage(TFileSystem& files, const std::string& fileName, const std::string& content);
 // ErrorPageText(url) when IsErrorPage(files, fileName, content), otherwise
 // `fallback`.
-void ErrorPageMessage(TFileSystem& files, const std::string& fileName, const std::string& content,
-                      const std::string& url, const std::string& fallback, std::string& message);
+std::string ErrorPageMessage(TFileSystem& files, const std::string& fileName,
+                             const std::string& content, const std::string& url,
+                             const std::string& fallback);
 
 }  // namespace stub

@@ -242,27 +242,24 @@ TEST_F(InetHTTPTest, ServerErrorPageArrivesAsTheFileAndIsRecognised) {
   EXPECT_NE(std::string::npos, ReadAll(target).find("404 Not Found"));
   EXPECT_TRUE(IsErrorPage(SystemFiles(), target, ""));
 
-  std::string message;
-  ErrorPageMessage(SystemFiles(), target, "", Url("/missing/setup.exe"), "Bad Secret Token!",
-                   message);
-  EXPECT_EQ(ErrorPageText(Url("/missing/setup.exe")), message);
+  EXPECT_EQ(ErrorPageText(Url("/missing/setup.exe")),
+            ErrorPageMessage(SystemFiles(), target, "", Url("/missing/setup.exe"),
+                             "Bad Secret Token!"));
 
   // A real file is no error page: the caller's fallback comes back.
   const std::string good = Path("small.txt");
   error = HTTP_DownloadFile_Incremental(nullptr, Url("/small.txt"), good, content, TProgress())
               .Reason();
   ASSERT_EQ("", error);
-  ErrorPageMessage(SystemFiles(), good, "<title>404</title>", Url("/small.txt"),
-                   "Bad Secret Token!", message);
-  EXPECT_EQ("Bad Secret Token!", message);
+  EXPECT_EQ("Bad Secret Token!", ErrorPageMessage(SystemFiles(), good, "<title>404</title>",
+                                                  Url("/small.txt"), "Bad Secret Token!"));
   // A missing file makes the check look at the text instead; so does an
   // ordinary page with html, head and title in order.
   EXPECT_TRUE(IsErrorPage(SystemFiles(), Path("absent.txt"), "<title>404</title>"));
   error = HTTP_DownloadFile_Incremental(nullptr, Url("/dir/page.html"), "", content, TProgress())
               .Reason();
   EXPECT_TRUE(IsErrorPage(SystemFiles(), "", content));
-  ErrorPageMessage(SystemFiles(), "", "MZ", "u", "", message);
-  EXPECT_EQ("", message);
+  EXPECT_EQ("", ErrorPageMessage(SystemFiles(), "", "MZ", "u", ""));
 }
 
 TEST_F(InetHTTPTest, FailuresComeBackAsTextsAndOneTraceLine) {

@@ -375,8 +375,8 @@ TResult DownloadSetupFile(TSetupRun& run, const TGFileInfo& own, const std::stri
     if (!CreatePrivateFile(run.files, DirPart(setupFile), privateFile))
       outcome = TResult::Fail(FileNamePart(setupFile) + " --- Error writing file");
     else
-      outcome = run.network.Download(url, privateFile, content, run.ui.DownloadProgress(!hidden),
-                                     limit);
+      outcome =
+          run.network.Download(url, privateFile, content, run.ui.DownloadProgress(!hidden), limit);
   }
   if (!hidden) run.ui.Wait(300);
   run.ui.ProgressReset(10, 1, 0);
@@ -435,7 +435,7 @@ void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& so
                    const std::string& fileName) {
   const TGFileInfo* own = run.ownPackage;
   if (!own) return;
-  std::string error;
+  TResult outcome;
   bool downloaded = false;
   const bool hidden = run.hidden;
   // The name comes from the package and becomes a path in two folders: only
@@ -450,34 +450,33 @@ void WebInstallRun(TSetupRun& run, TSetupFolders& folders, const std::string& so
   std::string fetched;  // the private file a download went to
   if (!run.files.FileExists(setupFile)) {
     setupFile = run.files.TempFolder() + fileName;
-    const TResult download = DownloadSetupFile(run, *own, url, setupFile, hidden, fetched);
-    downloaded = static_cast<bool>(download);
-    error = download.Reason();
+    outcome = DownloadSetupFile(run, *own, url, setupFile, hidden, fetched);
+    downloaded = static_cast<bool>(outcome);
   }
   const std::string checked = downloaded ? fetched : setupFile;
   // The setup's package, read once: checked here, then run.
   TGFileInfo setup = PackageOf(run.files, "");
-  if (error.empty()) {
+  if (outcome) {
     setup = PackageOf(run.files, checked);
     if (!setup.SameWebToken(*own))
-      ErrorPageMessage(run.files, checked, "", url, "Bad Secret Token!", error);
+      outcome = TResult::Fail(ErrorPageMessage(run.files, checked, "", url, "Bad Secret Token!"));
   }
-  if (error.empty()) {
-    const stub::TResult trusted = WebSetupTrusted(run, *own, checked);
-    if (!trusted) error = fileName + ": " + trusted.Reason();
+  if (outcome) {
+    const TResult trusted = WebSetupTrusted(run, *own, checked);
+    if (!trusted) outcome = TResult::Fail(fileName + ": " + trusted.Reason());
   }
   bool placed = false;  // a download took the setup's name: it goes at the end
-  if (error.empty() && downloaded) {
+  if (outcome && downloaded) {
     placed = run.files.MoveReplace(fetched, setupFile);
-    if (!placed) error = fileName + " --- Error writing file";
+    if (!placed) outcome = TResult::Fail(fileName + " --- Error writing file");
   }
   if (!fetched.empty()) RemovePrivateFile(run.files, fetched);
-  if (error.empty()) RunSetup(run, folders, setup, setupFile, "", !hidden, run.arguments);
+  if (outcome) RunSetup(run, folders, setup, setupFile, "", !hidden, run.arguments);
   if (placed) run.files.RemoveFile(setupFile);
-  if (!error.empty() && error != kDeclined) {
+  if (!outcome && outcome.Reason() != kDeclined) {
     run.exitCode = kExitWebSetupFailed;
     TracePidLine(" ==== Web install failed, exit code " + IntText(run.exitCode));
-    ShowError(run.ui, *own, error);
+    ShowError(run.ui, *own, outcome.Reason());
   }
 }
 
