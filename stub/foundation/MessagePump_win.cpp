@@ -15,7 +15,7 @@ void PutBackQuit(const MSG& message) { PostQuitMessage(static_cast<int>(message.
 // back, nothing after it dispatched).
 bool DispatchPending() {
   MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
       // Dispatching it would do nothing, and taking it would leave the
       // program running after it was asked to end.
@@ -23,7 +23,7 @@ bool DispatchPending() {
       return false;
     }
     TranslateMessage(&m);
-    DispatchMessageA(&m);
+    DispatchMessageW(&m);
   }
   return true;
 }
@@ -71,7 +71,7 @@ void WaitPumping(int ms) {
 bool ModalLoop(HWND window, MessageFilter filter, void* context) {
   while (IsWindow(window)) {
     MSG m;
-    const BOOL got = GetMessageA(&m, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&m, nullptr, 0, 0);
     if (got == -1) break;
     if (got == 0) {
       PutBackQuit(m);
@@ -79,7 +79,7 @@ bool ModalLoop(HWND window, MessageFilter filter, void* context) {
     }
     if (filter && filter(context, m)) continue;
     TranslateMessage(&m);
-    DispatchMessageA(&m);
+    DispatchMessageW(&m);
   }
   return true;
 }

@@ -142,4 +142,6 @@ uint32_t CodePageOfCharset(int charset) {
   return kSystemCodePage;
 }
 
+uint32_t TextCodePage(int charset) { return charset == 0 ? kSystemCodePage : CodePageOfCharset(charset); }
+
 }  // namespace stub

@@ -28,6 +28,11 @@ bool IsUtf8(const std::string& text);
 constexpr uint32_t kSystemCodePage = 0;
 constexpr uint32_t kOemCodePage = 1;
 uint32_t CodePageOfCharset(int charset);
+// The code page of texts that come with `charset` to be shown: that of the
+// charset, except that 0 (the default of a language entry that names none)
+// means the system's code page, where the stub's own texts and the paths
+// mixed into them are.
+uint32_t TextCodePage(int charset);
 
 // Bytes in `codePage` (kSystemCodePage: the system's) to UTF-8. Bytes that
 // code page does not map keep their place as U+FFFD. On Windows the system's

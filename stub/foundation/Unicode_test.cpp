@@ -52,6 +52,8 @@ TEST(Unicode, CharsetNamesItsCodePage) {
   EXPECT_EQ(kOemCodePage, CodePageOfCharset(255));
   EXPECT_EQ(kSystemCodePage, CodePageOfCharset(1));   // the default charset
   EXPECT_EQ(kSystemCodePage, CodePageOfCharset(99));  // unknown
+  EXPECT_EQ(kSystemCodePage, TextCodePage(0));        // a language entry that names none
+  EXPECT_EQ(1251u, TextCodePage(204));
 }
 
 TEST(Unicode, CodePagesBothWays) {

@@ -1,5 +1,7 @@
 // The stub's main window: three children, the 1000 ms timer that runs the
-// mode's work, the agent's window messages, closing and progress.
+// mode's work, the agent's window messages, closing and progress. A Unicode
+// window: its caption and status line are converted from their code page
+// where they reach the system.
 #include "StubWin.h"
 
 #include <commctrl.h>
@@ -11,10 +13,12 @@
 #include "InetHTTP.h"
 #include "LangKeys.h"
 #include "ScopedWin.h"
+#include "SystemIds_win.h"
 #include "StubAU.h"
 #include "Library_win.h"
 #include "PathsAndArgs.h"
 #include "SystemInfo_win.h"
+#include "Unicode.h"
 #include "ZDebug.h"
 #include "ZMsgBox.h"
 
@@ -24,15 +28,16 @@ namespace {
 
 const UINT_PTR kTimerId = 1;
 
-HWND MakeChild(HWND parent, const char* cls, DWORD style, const ChildPlace& p) {
-  return CreateWindowExA(0, cls, "", WS_CHILD | style, p.x, p.y, p.width, p.height, parent,
-                         nullptr, GetModuleHandleA(nullptr), nullptr);
+HWND MakeChild(HWND parent, const wchar_t* cls, DWORD style, const ChildPlace& p) {
+  return CreateWindowExW(0, cls, L"", WS_CHILD | style, p.x, p.y, p.width, p.height, parent,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 HFONT MakeFont(const std::string& face, int charset, int height) {
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+                     DEFAULT_PITCH | FF_DONTCARE,
+                     Wide(TextFromCodePage(face, kSystemCodePage)).c_str());
 }
 
 void OnPaint(HWND wnd) {
@@ -41,7 +46,8 @@ void OnPaint(HWND wnd) {
   RECT r;
   GetClientRect(wnd, &r);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  if (HICON icon = LoadIconA(GetModuleHandleA(nullptr), "MainIcon")) DrawIcon(dc, kIconX, kIconY, icon);
+  if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MainIcon"))
+    DrawIcon(dc, kIconX, kIconY, icon);
   EndPaint(wnd, &ps);
 }
 
@@ -50,7 +56,7 @@ void OnPaint(HWND wnd) {
 // The label keeps the font it is given; the one before is deleted.
 void TMainWindow::SetLabelFont(HFONT font) {
   if (!label_ || !font) return;
-  SendMessageA(label_, WM_SETFONT, (WPARAM)font, TRUE);
+  SendMessageW(label_, WM_SETFONT, (WPARAM)font, TRUE);
   labelFont_.Reset(font);
 }
 
@@ -58,18 +64,18 @@ void TMainWindow::ApplyProgress() {
   if (!progress_ || !progressSet_) return;
   ProgressRange range = RangeFor(progressTotal_);
   if (range.wide)
-    SendMessageA(progress_, PBM_SETRANGE32, 0, range.max);
+    SendMessageW(progress_, PBM_SETRANGE32, 0, range.max);
   else
-    SendMessageA(progress_, PBM_SETRANGE, 0, MAKELPARAM(0, range.max));
-  SendMessageA(progress_, PBM_SETPOS, (WPARAM)progressPos_, 0);
-  SendMessageA(progress_, PBM_SETSTEP, (WPARAM)progressStep_, 0);
+    SendMessageW(progress_, PBM_SETRANGE, 0, MAKELPARAM(0, range.max));
+  SendMessageW(progress_, PBM_SETPOS, (WPARAM)progressPos_, 0);
+  SendMessageW(progress_, PBM_SETSTEP, (WPARAM)progressStep_, 0);
 }
 
 void TMainWindow::ApplyActivity() {
   if (!activity_ || !progressSet_) return;
-  SendMessageA(activity_, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
-  SendMessageA(activity_, PBM_SETPOS, (WPARAM)activityCounter_, 0);
-  SendMessageA(activity_, PBM_SETSTEP, 1, 0);
+  SendMessageW(activity_, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
+  SendMessageW(activity_, PBM_SETPOS, (WPARAM)activityCounter_, 0);
+  SendMessageW(activity_, PBM_SETSTEP, 1, 0);
 }
 
 // The two bars, with what was set before they existed.
@@ -85,8 +91,8 @@ void TMainWindow::MakeDisplayParts(HWND wnd) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
   if (init) init(&icc);
   StubWinLayout l = ChildLayout(charset_);
-  progress_ = MakeChild(wnd, PROGRESS_CLASSA, WS_VISIBLE, l.progress);
-  activity_ = MakeChild(wnd, PROGRESS_CLASSA, activityShown_ ? WS_VISIBLE : 0, l.activity);
+  progress_ = MakeChild(wnd, PROGRESS_CLASSW, WS_VISIBLE, l.progress);
+  activity_ = MakeChild(wnd, PROGRESS_CLASSW, activityShown_ ? WS_VISIBLE : 0, l.activity);
   ApplyProgress();
   ApplyActivity();
 }
@@ -94,7 +100,7 @@ void TMainWindow::MakeDisplayParts(HWND wnd) {
 void TMainWindow::OnCreate(HWND wnd) {
   main_ = wnd;
   // The label is a system class: it costs no library.
-  label_ = MakeChild(wnd, "Static", WS_VISIBLE, ChildLayout(charset_).label);
+  label_ = MakeChild(wnd, L"Static", WS_VISIBLE, ChildLayout(charset_).label);
   SetLabelFont(MakeFont("Tahoma", DEFAULT_CHARSET, -11));
   if (!partsOnShow_) MakeDisplayParts(wnd);
   SetTimer(wnd, kTimerId, 1000, nullptr);
@@ -121,7 +127,7 @@ bool TMainWindow::MayClose() {
 }
 
 void TMainWindow::Notify(int code, intptr_t detail) {
-  if (notifyWnd_ && notifyMsg_) PostMessageA(notifyWnd_, notifyMsg_, (WPARAM)code, (LPARAM)detail);
+  if (notifyWnd_ && notifyMsg_) PostMessageW(notifyWnd_, notifyMsg_, (WPARAM)code, (LPARAM)detail);
 }
 
 void TMainWindow::ShowActivityBar() {
@@ -133,14 +139,14 @@ void TMainWindow::SetStatusText(const std::string& text, const std::string& face
                                 int sizePoints) {
   if (!label_) return;
   if (IsRightToLeftCharset(charset)) {
-    SetWindowLongA(label_, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_RIGHT);
-    SetWindowLongA(label_, GWL_EXSTYLE, WS_EX_RTLREADING);
+    SetWindowLongW(label_, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_RIGHT);
+    SetWindowLongW(label_, GWL_EXSTYLE, WS_EX_RTLREADING);
   } else {
-    SetWindowLongA(label_, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_LEFT);
-    SetWindowLongA(label_, GWL_EXSTYLE, 0);
+    SetWindowLongW(label_, GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_LEFT);
+    SetWindowLongW(label_, GWL_EXSTYLE, 0);
   }
   SetLabelFont(MakeFont(face, charset, -PointsToPixels(sizePoints)));
-  SetWindowTextA(label_, text.c_str());
+  SetWindowTextW(label_, Wide(TextFromCodePage(text, TextCodePage(charset))).c_str());
 }
 
 void TMainWindow::ProgressReset(int64_t total, int step, int position) {
@@ -157,18 +163,18 @@ void TMainWindow::ProgressStep() {
   // The bar itself wraps past its end; the kept position is only for a bar
   // made later, which shows it clamped.
   progressPos_ += progressStep_;
-  if (progress_) SendMessageA(progress_, PBM_STEPIT, 0, 0);
+  if (progress_) SendMessageW(progress_, PBM_STEPIT, 0, 0);
   activityCounter_ = NextActivity(activityCounter_);
-  if (activity_) SendMessageA(activity_, PBM_SETPOS, (WPARAM)activityCounter_, 0);
+  if (activity_) SendMessageW(activity_, PBM_SETPOS, (WPARAM)activityCounter_, 0);
 }
 
 LRESULT CALLBACK TMainWindow::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  TMainWindow* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
-  return self ? self->OnMessage(wnd, msg, wParam, lParam) : DefWindowProcA(wnd, msg, wParam, lParam);
+  TMainWindow* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+  return self ? self->OnMessage(wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 LRESULT TMainWindow::OnMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -213,7 +219,7 @@ LRESULT TMainWindow::OnMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
       if (msg != 0 && msg == AutoPlayMessage()) return 1;
       break;
   }
-  return DefWindowProcA(wnd, msg, wParam, lParam);
+  return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 void TMainWindow::Run(TWindowWork* work, bool hiddenRun) {
@@ -224,39 +230,44 @@ void TMainWindow::Run(TWindowWork* work, bool hiddenRun) {
   work_ = work;
   partsOnShow_ = hiddenRun;
 
-  HINSTANCE inst = GetModuleHandleA(nullptr);
+  HINSTANCE inst = GetModuleHandleW(nullptr);
   // A window hosted without work has the first class name and the texts of
   // no package.
   const TGFileInfo none{TMemorySource(std::string())};
   const TGFileInfo& own = work ? work->Own() : none;
-  const std::string cls = work ? work->ClassName() : std::string(kInitialClassName);
-  WNDCLASSA wc = {};
+  // The class name is a path in the system's code page: other programs find
+  // the window by it through the ANSI calls, which read it the same way.
+  const std::wstring cls = Wide(TextFromCodePage(
+      work ? work->ClassName() : std::string(kInitialClassName), kSystemCodePage));
+  WNDCLASSW wc = {};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = Proc;
   wc.hInstance = inst;
-  wc.hIcon = LoadIconA(inst, "MainIcon");
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(inst, L"MainIcon");
+  wc.hCursor = LoadCursorW(nullptr, kCursorArrow);
   wc.lpszClassName = cls.c_str();
-  RegisterClassA(&wc);
+  RegisterClassW(&wc);
 
   int left = 0, top = 0;
   CenterInWorkArea(kStubWinWidth, kStubWinHeight, left, top);
   // The first text lookup of the process: it fixes the language entry.
   std::string caption = own.LangText(lang::kCaption.name, lang::kCaption.fallback);
   charset_ = own.Charset();
-  HWND wnd = CreateWindowExA(0, cls.c_str(), caption.c_str(), kStubWinStyle, left, top,
-                             kStubWinWidth, kStubWinHeight, nullptr, nullptr, inst, this);
+  HWND wnd = CreateWindowExW(0, cls.c_str(),
+                             Wide(TextFromCodePage(caption, TextCodePage(charset_))).c_str(),
+                             kStubWinStyle, left, top, kStubWinWidth, kStubWinHeight, nullptr,
+                             nullptr, inst, this);
   SetMessageFont(own.FontName(), own.FontSize(), own.Charset());
 
   if (wnd) {
     ShowWindow(wnd, SW_HIDE);
     // A hidden setup run has no display to pace: its one tick comes at once
     // (a timer's shortest period is still about 10 ms).
-    if (hiddenRun) PostMessageA(wnd, WM_TIMER, kTimerId, 0);
+    if (hiddenRun) PostMessageW(wnd, WM_TIMER, kTimerId, 0);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
       if (destroyed_) break;
     }
   }

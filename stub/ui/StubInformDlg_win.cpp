@@ -3,17 +3,21 @@
 
 #include "MessagePump.h"
 #include "ScopedWin.h"
+#include "SystemIds_win.h"
 #include "StubInformDlg.h"
 #include "Library_win.h"
 #include "SystemInfo_win.h"
 #include "Text.h"
+#include "Unicode.h"
 #include "ZDebug.h"
 
 namespace stub {
 
 namespace {
 
-const char kClass[] = "ZRichEditBox";
+// A Unicode window: the texts, in the code page of their charset, are
+// converted to UTF-16 where they reach the system.
+const wchar_t kClass[] = L"ZRichEditBox";
 const int kButtonId = 1;
 
 struct Dialog {
@@ -78,29 +82,31 @@ LRESULT CALLBACK InformProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (g_dialog) g_dialog->wnd = nullptr;
       return 0;
   }
-  return DefWindowProcA(wnd, msg, wp, lp);
+  return DefWindowProcW(wnd, msg, wp, lp);
 }
 
-// Rich edit 1.0 would read a text starting with "{\rtf" as RTF; streaming it
-// in as SF_TEXT shows every text as it stands.
+// The control would read a text starting with "{\rtf" as RTF; streaming it
+// in as plain UTF-16 (SF_TEXT | SF_UNICODE) shows every text as it stands.
 struct StreamSource {
-  const std::string* text;
-  size_t pos;
+  const std::wstring* text;
+  size_t pos;  // in bytes
 };
 DWORD CALLBACK StreamText(DWORD_PTR cookie, LPBYTE buf, LONG size, LONG* done) {
   auto* s = reinterpret_cast<StreamSource*>(cookie);
-  size_t n = s->text->size() - s->pos;
+  const size_t total = s->text->size() * sizeof(wchar_t);
+  size_t n = total - s->pos;
   if (n > (size_t)size) n = (size_t)size;
-  memcpy(buf, s->text->data() + s->pos, n);
+  memcpy(buf, reinterpret_cast<const char*>(s->text->data()) + s->pos, n);
   s->pos += n;
   *done = (LONG)n;
   return 0;
 }
 
 HFONT MakeFont(int height, int charset, const std::string& face) {
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_SWISS, face.c_str());
+                     DEFAULT_PITCH | FF_SWISS,
+                     Wide(TextFromCodePage(face, kSystemCodePage)).c_str());
 }
 
 }  // namespace
@@ -118,49 +124,53 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
   dialog.address = address;
   Dialog* outer = g_dialog;
   g_dialog = &dialog;
-  LoadSystemLibrary("RICHED32.DLL");
+  LoadSystemLibrary("RICHED20.DLL");
+  const uint32_t codePage = TextCodePage(charset);
 
   TScopedFont buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
   // A positive height asks for the cell height (15 pixels), not the
   // character height.
   TScopedFont textFont(MakeFont(15, charset, InformTextFace(fontFace)));
 
-  HINSTANCE inst = GetModuleHandleA(nullptr);
-  WNDCLASSA wc{};
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = InformProc;
   wc.hInstance = inst;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hCursor = LoadCursorW(nullptr, kCursorArrow);
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.lpszClassName = kClass;
-  RegisterClassA(&wc);
+  RegisterClassW(&wc);
 
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  dialog.wnd = CreateWindowExA(WS_EX_DLGMODALFRAME, kClass, title.c_str(),
+  dialog.wnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kClass,
+                               Wide(TextFromCodePage(title, codePage)).c_str(),
                                WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
                                    WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
                                x, y, width, height, owner, nullptr, inst, nullptr);
   if (dialog.wnd) {
-    dialog.text = CreateWindowExA(0, "RICHEDIT", "",
+    dialog.text = CreateWindowExW(0, RICHEDIT_CLASSW, L"",
                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE |
                                       ES_READONLY | ES_AUTOVSCROLL,
                                   0, 0, 0, 0, dialog.wnd, nullptr, inst, nullptr);
     if (dialog.text) {
-      SendMessageA(dialog.text, WM_SETFONT, (WPARAM)textFont.Get(), TRUE);
-      SendMessageA(dialog.text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
-      StreamSource src{&text, 0};
+      SendMessageW(dialog.text, WM_SETFONT, (WPARAM)textFont.Get(), TRUE);
+      SendMessageW(dialog.text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
+      const std::wstring wide = Wide(TextFromCodePage(text, codePage));
+      StreamSource src{&wide, 0};
       EDITSTREAM es{};
       es.dwCookie = (DWORD_PTR)&src;
       es.pfnCallback = StreamText;
-      SendMessageA(dialog.text, EM_STREAMIN, SF_TEXT, (LPARAM)&es);
+      SendMessageW(dialog.text, EM_STREAMIN, SF_TEXT | SF_UNICODE, (LPARAM)&es);
     }
     if (!address.empty()) {
-      dialog.button = CreateWindowExA(0, "BUTTON", buttonCaption.c_str(),
+      dialog.button = CreateWindowExW(0, L"BUTTON",
+                                      Wide(TextFromCodePage(buttonCaption, codePage)).c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
                                       0, 160, 25, dialog.wnd, (HMENU)(INT_PTR)kButtonId, inst,
                                       nullptr);
-      SendMessageA(dialog.button, WM_SETFONT, (WPARAM)buttonFont.Get(), TRUE);
+      SendMessageW(dialog.button, WM_SETFONT, (WPARAM)buttonFont.Get(), TRUE);
       SetFocus(dialog.button);
     }
     Arrange(dialog.wnd);
@@ -168,7 +178,7 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
     // for the program's own loop.
     if (!ModalLoop(dialog.wnd, nullptr, nullptr)) DestroyWindow(dialog.wnd);
   }
-  UnregisterClassA(kClass, inst);
+  UnregisterClassW(kClass, inst);
   g_dialog = outer;
   return true;
 }

@@ -48,7 +48,7 @@ Seen Inspect(HWND dialog) {
   char buf[256] = "";
   GetWindowTextA(dialog, buf, sizeof buf);
   s.title = buf;
-  HWND text = FindWindowExA(dialog, nullptr, "RICHEDIT", nullptr);
+  HWND text = FindWindowExW(dialog, nullptr, L"RichEdit20W", nullptr);
   if (text) {
     int n = GetWindowTextLengthA(text);
     std::string t(n + 1, '\0');

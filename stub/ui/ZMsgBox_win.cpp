@@ -1,5 +1,7 @@
-// The message box window on Win32 (ANSI: the stub's texts are single-byte in
-// the system code page). Each box's state is a Box owned by the call that
+// The message box window on Win32. The box is a Unicode window: its texts,
+// single-byte or double-byte in the code page of the charset they come with,
+// are converted to UTF-16 where they reach the system, so Russian reads right
+// on a machine of any code page. Each box's state is a Box owned by the call that
 // shows it; the window finds it through its handle (set at WM_NCCREATE), so
 // a box opened while another is open (from a timer of the main window)
 // leaves the first one's state alone.
@@ -11,10 +13,12 @@
 
 #include "MessagePump.h"
 #include "ScopedWin.h"
+#include "SystemIds_win.h"
 #include "Library_win.h"
 #include "PathsAndArgs.h"
 #include "SystemInfo_win.h"
 #include "Text.h"
+#include "Unicode.h"
 #include "ZMsgBox.h"
 
 namespace stub {
@@ -28,9 +32,10 @@ char UpperChar(char c) { return UpperText(std::string(1, c))[0]; }
 // The rich-edit library comes from the system directory only (a setup file
 // run from a downloads folder must not pick up a DLL planted beside it) and
 // stays loaded for the rest of the process: the control class lives in it.
+// Its second version, whose control speaks UTF-16.
 bool LoadRichEdit() {
   static HMODULE lib = nullptr;
-  if (!lib) lib = LoadSystemLibrary("RICHED32.DLL");
+  if (!lib) lib = LoadSystemLibrary("RICHED20.DLL");
   return lib != nullptr;
 }
 
@@ -55,7 +60,7 @@ struct MessageFont {
 MessageFont g_font;
 UINT g_autoPlayMsg = 0;
 
-const char kBoxClass[] = "ZMsgBox";
+const wchar_t kBoxClass[] = L"ZMsgBox";
 
 struct Box {
   HWND wnd = nullptr;
@@ -68,10 +73,11 @@ struct Box {
   HWND remembered = nullptr;        // active window when the box opened
   TScopedFont font;
   bool closeDisabled = false;
-  LPCSTR icon = IDI_HAND;
+  LPCWSTR icon = kIconHand;
+  uint32_t codePage = kSystemCodePage;  // of the box's texts
 };
 // The box a window of the box class belongs to (null before WM_NCCREATE).
-Box* BoxOf(HWND wnd) { return reinterpret_cast<Box*>(GetWindowLongPtrA(wnd, GWLP_USERDATA)); }
+Box* BoxOf(HWND wnd) { return reinterpret_cast<Box*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)); }
 
 void ReleaseRemembered(Box& box) {
   if (box.remembered && IsWindow(box.remembered)) EnableWindow(box.remembered, TRUE);
@@ -94,13 +100,13 @@ int FocusedButton(const Box& box) {
 
 void FocusButton(Box& box, int index) {
   for (int i = 0; i < box.count; ++i)
-    SendMessageA(box.buttons[i], BM_SETSTYLE, i == index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+    SendMessageW(box.buttons[i], BM_SETSTYLE, i == index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
                  TRUE);
   SetFocus(box.buttons[index]);
 }
 
 void ChooseButton(Box& box, int index) {
-  CloseWith(box, static_cast<int>(GetWindowLongPtrA(box.buttons[index], GWLP_USERDATA)));
+  CloseWith(box, static_cast<int>(GetWindowLongPtrW(box.buttons[index], GWLP_USERDATA)));
 }
 
 // Keyboard rules of the box, applied to every message its loop reads.
@@ -108,7 +114,13 @@ void ChooseButton(Box& box, int index) {
 bool HandleBoxKey(Box& box, const MSG& m) {
   if (box.count == 0) return false;
   if (m.message == WM_SYSCHAR) {
-    const char ch = static_cast<char>(m.wParam);
+    // The captions are in the box's code page: the character typed is
+    // looked for in that form.
+    std::string typed;
+    if (!TextToCodePage(Utf8(std::wstring(1, static_cast<wchar_t>(m.wParam))), box.codePage, typed) ||
+        typed.size() != 1)
+      return false;
+    const char ch = typed[0];
     const int i = AltCharButton(box.captions, ch, UpperChar(ch));
     if (i < 0) return false;
     ChooseButton(box, i);
@@ -162,19 +174,19 @@ void PaintBox(HWND wnd, const Box& box) {
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   r = {0, h - 35, w, h};
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  DrawIcon(dc, 11, 20, LoadIconA(nullptr, box.icon));
+  DrawIcon(dc, 11, 20, LoadIconW(nullptr, box.icon));
   EndPaint(wnd, &ps);
 }
 
 LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (g_autoPlayMsg != 0 && msg == g_autoPlayMsg) return 1;
   if (msg == WM_NCCREATE) {
-    Box* box = static_cast<Box*>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams);
+    Box* box = static_cast<Box*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
     box->wnd = wnd;
-    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
   }
   Box* const found = BoxOf(wnd);
-  if (!found) return DefWindowProcA(wnd, msg, wp, lp);
+  if (!found) return DefWindowProcW(wnd, msg, wp, lp);
   Box& box = *found;
   switch (msg) {
     case WM_PAINT:
@@ -206,12 +218,12 @@ LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       ReleaseRemembered(box);
       // Nothing reaches the box's state after this: it ends with its call.
-      SetWindowLongPtrA(wnd, GWLP_USERDATA, 0);
+      SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
       return 0;
     default:
       break;
   }
-  return DefWindowProcA(wnd, msg, wp, lp);
+  return DefWindowProcW(wnd, msg, wp, lp);
 }
 
 // Creates the text control showing `marked`, sized as the text needs.
@@ -220,13 +232,15 @@ void CreateTextControl(Box& box, const MarkedText& marked, bool rtl) {
   {
     TWindowDC dc(box.wnd);
     TSelection font(dc.Get(), box.font.Get());
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc.Get(), &tm);
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc.Get(), &tm);
     const int lineHeight = MessageLineHeight(tm.tmHeight, tm.tmExternalLeading, g_font.face);
     HDC measure = dc.Get();
-    ext = MeasureMessage(marked.plain, lineHeight, [measure](const std::string& s) {
+    const uint32_t codePage = box.codePage;
+    ext = MeasureMessage(marked.plain, lineHeight, [measure, codePage](const std::string& s) {
+      const std::wstring w = Wide(TextFromCodePage(s, codePage));
       SIZE sz = {0, 0};
-      GetTextExtentPoint32A(measure, s.data(), static_cast<int>(s.size()), &sz);
+      GetTextExtentPoint32W(measure, w.data(), static_cast<int>(w.size()), &sz);
       return static_cast<int>(sz.cx);
     });
   }
@@ -237,39 +251,46 @@ void CreateTextControl(Box& box, const MarkedText& marked, bool rtl) {
     style |= ES_RIGHT;
     exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
   }
-  HWND text = CreateWindowExA(exStyle, "RICHEDIT", "", style, 0, 0, ext.width + 10, ext.height,
-                              box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND text = CreateWindowExW(exStyle, RICHEDIT_CLASSW, L"", style, 0, 0, ext.width + 10,
+                              ext.height, box.wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
   box.text = text;
   if (!text) return;
-  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
-  SendMessageA(text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
-  SendMessageA(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-  SendMessageA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marked.plain.c_str()));
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
+  SendMessageW(text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
+  SendMessageW(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
+  const std::wstring plain = Wide(TextFromCodePage(marked.plain, box.codePage));
+  SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(plain.c_str()));
   if (rtl) {
     CHARRANGE all = {0, -1};
-    SendMessageA(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    SendMessageW(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
     PARAFORMAT pf = {};
     pf.cbSize = sizeof pf;
     pf.dwMask = PFM_ALIGNMENT;
     pf.wAlignment = PFA_RIGHT;
-    SendMessageA(text, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+    SendMessageW(text, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
   }
+  // The ranges count bytes of the text in its code page; the control counts
+  // UTF-16 units (a double-byte character is one, a character beyond the
+  // basic plane two).
   const int length = static_cast<int>(marked.plain.size());
+  auto unitsBefore = [&](int bytes) {
+    return static_cast<LONG>(Wide(TextFromCodePage(marked.plain.substr(0, bytes), box.codePage)).size());
+  };
   for (const BoldRange& b : marked.bold) {
     // Ranges of nested tags may run past the end: clip them.
     const int end = b.start + b.length < length ? b.start + b.length : length;
     if (b.start >= end) continue;
-    CHARRANGE cr = {b.start, end};
-    SendMessageA(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-    CHARFORMATA cf = {};
+    CHARRANGE cr = {unitsBefore(b.start), unitsBefore(end)};
+    SendMessageW(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+    CHARFORMATW cf = {};
     cf.cbSize = sizeof cf;
     cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     cf.dwEffects = CFE_BOLD;
-    SendMessageA(text, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    SendMessageW(text, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
   }
   CHARRANGE none = {0, 0};
-  SendMessageA(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&none));
-  SendMessageA(text, EM_REQUESTRESIZE, 0, 0);
+  SendMessageW(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&none));
+  SendMessageW(text, EM_REQUESTRESIZE, 0, 0);
 
   if (!marked.bold.empty()) {
     const int width = WidenForBold(ext.width, ext.height, [text, &box](int w) {
@@ -277,7 +298,7 @@ void CreateTextControl(Box& box, const MarkedText& marked, bool rtl) {
       GetWindowRect(text, &rc);
       SetWindowPos(text, nullptr, 0, 0, w, rc.bottom - rc.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      SendMessageA(text, EM_REQUESTRESIZE, 0, 0);
+      SendMessageW(text, EM_REQUESTRESIZE, 0, 0);
       return TextExtent{box.reqWidth, box.reqHeight};
     });
     RECT rc;
@@ -301,30 +322,39 @@ BoxTexts PrepareTexts(BoxKind kind, std::intptr_t owner, const std::string& text
   t.caption = caption.empty() ? ListItem(kDefaultCaptions, DefaultCaptionItem(kind)) : caption;
   t.buttons = buttons.empty() ? kDefaultButtonCaptions : buttons;
   t.rtl = charset == 177 || charset == 178;
-  t.text = owner == 0 ? WithCaptionHeader(text, t.caption, UpperText) : text;
+  // The header is upper-cased by the rules of the texts' own code page, not
+  // the system's ("я" is no "Ÿ").
+  const uint32_t codePage = TextCodePage(charset);
+  auto upper = [codePage](const std::string& s) {
+    std::wstring w = Wide(TextFromCodePage(s, codePage));
+    if (!w.empty()) CharUpperBuffW(&w[0], static_cast<DWORD>(w.size()));
+    std::string out;
+    return TextToCodePage(Utf8(w), codePage, out) ? out : UpperText(s);
+  };
+  t.text = owner == 0 ? WithCaptionHeader(text, t.caption, upper) : text;
   return t;
 }
 
 // Starts the box's state: the owner disabled, the font and the class made.
 void BeginBox(Box& box, BoxKind kind, std::intptr_t owner) {
-  static const LPCSTR kIcons[] = {IDI_HAND, IDI_EXCLAMATION, IDI_QUESTION, IDI_QUESTION};
+  static const LPCWSTR kIcons[] = {kIconHand, kIconExclamation, kIconQuestion, kIconQuestion};
   box.icon = kIcons[static_cast<int>(kind)];
   box.closeDisabled = owner == 2;
   box.remembered = GetActiveWindow();
   if (box.remembered) EnableWindow(box.remembered, FALSE);
   LoadRichEdit();
-  box.font.Reset(CreateFontA(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+  box.font.Reset(CreateFontW(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                              FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
-                             g_font.face.c_str()));
-  WNDCLASSA wc = {};
+                             Wide(TextFromCodePage(g_font.face, kSystemCodePage)).c_str()));
+  WNDCLASSW wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = BoxProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, kCursorArrow);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kBoxClass;
-  RegisterClassA(&wc);
+  RegisterClassW(&wc);
 }
 
 bool CreateBoxWindow(Box& box, std::intptr_t owner, const BoxTexts& t) {
@@ -332,9 +362,9 @@ bool CreateBoxWindow(Box& box, std::intptr_t owner, const BoxTexts& t) {
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
   if (t.rtl) exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
   // The window takes its handle into `box` at WM_NCCREATE.
-  if (!CreateWindowExA(exStyle, kBoxClass, t.caption.c_str(),
+  if (!CreateWindowExW(exStyle, kBoxClass, Wide(TextFromCodePage(t.caption, box.codePage)).c_str(),
                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, 0, 0, 360, 200, ownerWnd,
-                       nullptr, GetModuleHandleA(nullptr), &box))
+                       nullptr, GetModuleHandleW(nullptr), &box))
     return false;
   if (box.closeDisabled)
     EnableMenuItem(GetSystemMenu(box.wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
@@ -377,12 +407,12 @@ void CreateButtons(Box& box, BoxKind kind, const std::string& buttonList, const 
     const std::string cap = ListItem(buttonList, buttons[i].captionItem);
     box.captions.push_back(cap);
     const BoxRect b = PlaceMessageButton(client.right, client.bottom, i, box.count);
-    HWND btn = CreateWindowExA(
-        0, "BUTTON", cap.c_str(),
+    HWND btn = CreateWindowExW(
+        0, L"BUTTON", Wide(TextFromCodePage(cap, box.codePage)).c_str(),
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.left,
-        b.top, b.width, b.height, box.wnd, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(btn, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
-    SetWindowLongPtrA(btn, GWLP_USERDATA, buttons[i].result);
+        b.top, b.width, b.height, box.wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(btn, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
+    SetWindowLongPtrW(btn, GWLP_USERDATA, buttons[i].result);
     box.buttons[i] = btn;
   }
 }
@@ -409,18 +439,19 @@ void EndBox(Box& box) {
     SetFocus(box.remembered);
   }
   box.font.Close();
-  UnregisterClassA(kBoxClass, GetModuleHandleA(nullptr));
+  UnregisterClassW(kBoxClass, GetModuleHandleW(nullptr));
 }
 
 int RunBox(BoxKind kind, std::intptr_t owner, const std::string& textIn,
            const std::string& captionIn, int charset, const std::string& buttonsIn) {
   const BoxTexts t = PrepareTexts(kind, owner, textIn, captionIn, charset, buttonsIn);
   Box box;
+  box.codePage = TextCodePage(charset);
   BeginBox(box, kind, owner);
   if (!CreateBoxWindow(box, owner, t)) {
     ReleaseRemembered(box);
     box.font.Close();
-    UnregisterClassA(kBoxClass, GetModuleHandleA(nullptr));
+    UnregisterClassW(kBoxClass, GetModuleHandleW(nullptr));
     return 0;
   }
   CreateTextControl(box, ApplyMarkup(t.text), t.rtl);
@@ -461,7 +492,7 @@ void SetMessageFont(const std::string& face, int points, int charset) {
   g_font.charset = charset;
 }
 
-void SuppressAutoPlay() { g_autoPlayMsg = RegisterWindowMessageA("QueryCancelAutoPlay"); }
+void SuppressAutoPlay() { g_autoPlayMsg = RegisterWindowMessageW(L"QueryCancelAutoPlay"); }
 
 unsigned AutoPlayMessage() { return g_autoPlayMsg; }
 

@@ -41,7 +41,7 @@ HWND FindBox(DWORD limitMs) {
   return nullptr;
 }
 
-HWND TextControl(HWND box) { return FindWindowExA(box, nullptr, "RICHEDIT", nullptr); }
+HWND TextControl(HWND box) { return FindWindowExW(box, nullptr, L"RichEdit20W", nullptr); }
 
 std::vector<HWND> Buttons(HWND box) {
   std::vector<HWND> out;
@@ -358,7 +358,7 @@ TEST(MsgBox, ShortTextLayout) {
             EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetPixel(dc, client.right - 5, 5));
             EXPECT_EQ(GetSysColor(COLOR_BTNFACE), GetPixel(dc, 5, client.bottom - 5));
             ReleaseDC(box, dc);
-            HWND text = FindWindowExA(box, nullptr, "RICHEDIT", nullptr);
+            HWND text = FindWindowExW(box, nullptr, L"RichEdit20W", nullptr);
             ASSERT_NE(nullptr, text);
             RECT tr;
             GetClientRect(text, &tr);
@@ -627,6 +627,93 @@ TEST(RuMsgBox, QuestionScreenshotRussian) {
         Key(box, VK_RIGHT);
         Key(box, VK_RETURN);
       }));
+}
+
+// ---------------------------------------------------------------- other code pages
+
+std::wstring WideTextOf(HWND wnd) {
+  wchar_t buf[4096] = {};
+  GetWindowTextW(wnd, buf, 4096);
+  return buf;
+}
+
+// The bold characters, as BoldChars, of a text read through the wide calls.
+std::wstring WideBoldChars(HWND edit) {
+  const std::wstring text = WideTextOf(edit);
+  std::wstring out;
+  bool lastBold = false;
+  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+    if (text[i] == L'\r' || text[i] == L'\n') continue;
+    CHARRANGE cr = {i, i + 1};
+    SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+    CHARFORMATW cf = {};
+    cf.cbSize = sizeof cf;
+    SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    const bool bold = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
+    if (bold) {
+      if (!lastBold && !out.empty()) out += L'|';
+      out += text[i];
+    }
+    lastBold = bold;
+  }
+  return out;
+}
+
+// Under the Western code page (this group's locale), texts of another
+// charset are shown in their own code page: Russian (charset 204, code page
+// 1251) and Japanese (charset 128, the double-byte 932) read back through
+// the wide calls as written; bold ranges land on the same characters.
+TEST(MsgBox, TextsOfAnotherCharsetReadRightUnderTheWesternCodePage) {
+  ASSERT_EQ(1252u, GetACP());
+  const struct {
+    const char* shot;
+    const char* text;
+    const char* caption;
+    int charset;
+    const char* buttons;
+    std::wstring title, plain, bold, button;
+  } cases[] = {
+      {"msgbox-error-ru-cp1252", "\xD4\xE0\xE9\xEB <B>\xED\xE5\xF2</B>", kRuError, 204, kRuButtons,
+       L"\x041E\x0448\x0438\x0431\x043A\x0430",
+       L"\x041E\x0448\x0438\x0431\x043A\x0430\r\n\r\n\x0424\x0430\x0439\x043B "
+       L"\x043D\x0435\x0442\r\n",
+       L"\x041E\x0448\x0438\x0431\x043A\x0430|\x043D\x0435\x0442", L"&\x041E\x041A"},
+      {"msgbox-error-ja-cp1252", "\x93\xFA\x96\x7B <B>\x8C\xEA</B>", "\x83\x47\x83\x89\x81\x5B", 128,
+       "|OK|", L"\x30A8\x30E9\x30FC", L"\x30A8\x30E9\x30FC\r\n\r\n\x65E5\x672C \x8A9E\r\n",
+       L"\x30A8\x30E9\x30FC|\x8A9E", L"OK"},
+  };
+  for (const auto& c : cases) {
+    std::wstring title, plain, bold, button;
+    WithBox([&] { ErrorBox(0, c.text, c.caption, c.charset, c.buttons); return 0; },
+            [&](HWND box) {
+              ASSERT_NE(nullptr, box);
+              title = WideTextOf(box);
+              HWND edit = TextControl(box);
+              ASSERT_NE(nullptr, edit);
+              plain = WideTextOf(edit);
+              bold = WideBoldChars(edit);
+              const std::vector<HWND> b = Buttons(box);
+              ASSERT_EQ(1u, b.size());
+              button = WideTextOf(b[0]);
+              // Only the Russian one is looked at: the test machine has no
+              // Japanese font, and its glyphs would show as boxes.
+              if (c.charset == 204) {
+                EXPECT_TRUE(kv::Screenshot(c.shot));
+              }
+              Key(box, VK_RETURN);
+            });
+    EXPECT_EQ(c.title, title) << c.shot;
+    EXPECT_EQ(c.plain, plain) << c.shot;
+    EXPECT_EQ(c.bold, bold) << c.shot;
+    EXPECT_EQ(c.button, button) << c.shot;
+  }
+  // Alt with a Cyrillic letter still chooses by the Russian captions.
+  EXPECT_TRUE(WithBox([] { return ConfirmYesNo(1, "?", "", 204, kRuButtons); },
+                      [&](HWND box) {
+                        ASSERT_NE(nullptr, box);
+                        AltChar(box, L'\x0434');  // "д" of "Да"
+                        EXPECT_FALSE(StillOpen(box));
+                      }));
 }
 
 }  // namespace

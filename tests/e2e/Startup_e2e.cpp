@@ -27,7 +27,7 @@ TEST(Startup, StubWithoutPackageReportsADamagedSetup) {
   ASSERT_TRUE(p.Start(kv::BinPath(L"stub.exe")));
   HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 30000);
   ASSERT_NE(box, nullptr) << "no error box";
-  HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+  HWND text = FindWindowExW(box, nullptr, L"RichEdit20W", nullptr);
   EXPECT_NE(kv::Text(text).find(L"Bad CRC!"), std::wstring::npos);
   ASSERT_TRUE(kv::PressButton(box, L"OK"));
   DWORD code = 99;

@@ -172,7 +172,7 @@ TEST_F(SetupTest, DamagedPackageIsReportedAndNothingStarts) {
   ASSERT_TRUE(p.Start(setup, L""));
   HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
   ASSERT_NE(box, nullptr) << "no error box";
-  HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+  HWND text = FindWindowExW(box, nullptr, L"RichEdit20W", nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_NE(kv::Text(text).find(L"Bad CRC!"), std::wstring::npos) << kv::Text(text).size();
   kv::Screenshot("setup-damaged");
@@ -220,7 +220,7 @@ TEST_F(SetupTest, TemporaryDriveQuestionAnsweredNoAndYes) {
     ASSERT_TRUE(p.Start(setup, L""));
     HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
     ASSERT_NE(box, nullptr) << "no question";
-    std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+    std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr));
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::wstring drive = std::wstring(1, (wchar_t)towupper(temp[0])) + L":";
@@ -257,7 +257,7 @@ TEST_F(SetupTest, ForcedDiskPromptCancelledStartsNothing) {
   HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
   EXPECT_NE(box, nullptr) << "no disk prompt";
   if (box) {
-    HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+    HWND text = FindWindowExW(box, nullptr, L"RichEdit20W", nullptr);
     EXPECT_NE(kv::Text(text).find(L"DISK #2"), std::wstring::npos);
     EXPECT_TRUE(kv::PressButton(box, L"Cancel"));
   }
@@ -370,7 +370,7 @@ FaultRun RunAnswering(const std::wstring& exe, const std::wstring& args, bool cl
       GetWindowThreadProcessId(box, &pid);
       if (pid == p.Id() && IsWindowVisible(box)) {
         kv::Settle(100);
-        run.boxes.push_back(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)));
+        run.boxes.push_back(kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr)));
         PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
         kv::WaitGone(box, 5000);
       }
@@ -583,7 +583,7 @@ TEST_F(SetupTest, WebInstallRefusesAForeignSetupAndAnErrorPage) {
     ASSERT_TRUE(p.Start(stub, L""));
     HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
     ASSERT_NE(box, nullptr) << c.file;
-    EXPECT_NE(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)).find(c.message),
+    EXPECT_NE(kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr)).find(c.message),
               std::wstring::npos)
         << c.file;
     ASSERT_TRUE(kv::PressButton(box, L"OK"));
@@ -607,7 +607,7 @@ TEST_F(SetupTest, WebInstallAsksBeforeTheDownload) {
   ASSERT_TRUE(p.Start(stub, L""));
   HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
   ASSERT_NE(box, nullptr);
-  const std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+  const std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr));
   EXPECT_NE(text.find(L"INTERNET DOWNLOAD"), std::wstring::npos) << Narrow(text);
   EXPECT_NE(text.find(L"Size: 3.00 MB"), std::wstring::npos) << Narrow(text);  // 3,145,728 bytes
   ASSERT_TRUE(kv::PressButton(box, L"No"));
@@ -659,14 +659,14 @@ TEST_F(SetupTest, WebInstallWithoutAConnectionSaysSo) {
   ASSERT_TRUE(started);
   HWND question = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
   ASSERT_NE(question, nullptr);
-  EXPECT_NE(kv::Text(FindWindowExW(question, nullptr, L"RICHEDIT", nullptr))
+  EXPECT_NE(kv::Text(FindWindowExW(question, nullptr, L"RichEdit20W", nullptr))
                 .find(L"INTERNET DOWNLOAD"),
             std::wstring::npos);
   ASSERT_TRUE(kv::PressButton(question, L"Yes"));
   for (int i = 0; i < 600 && IsWindow(question); ++i) Sleep(100);
   HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
   ASSERT_NE(box, nullptr);
-  const std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+  const std::wstring text = kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr));
   EXPECT_NE(text.find(L"No valid Internet Connection."), std::wstring::npos) << Narrow(text);
   EXPECT_NE(text.find(L"Can not Download File!"), std::wstring::npos) << Narrow(text);
   ASSERT_TRUE(kv::PressButton(box, L"OK"));

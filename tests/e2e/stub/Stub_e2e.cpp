@@ -493,7 +493,7 @@ TEST(PlainAgent, TheCopyAppliesTheTransientSettingsItIsGiven) {
   GetWindowThreadProcessId(agent, &pid);
   HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, pid, 30000);
   ASSERT_NE(box, nullptr) << "no question before the check";
-  EXPECT_EQ(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)), L"Check now?");
+  EXPECT_EQ(kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr)), L"Check now?");
   ASSERT_TRUE(kv::PressButton(box, L"No"));
   EXPECT_TRUE(kv::WaitPathGone(copy, 60000)) << "the agent did not end";
 }

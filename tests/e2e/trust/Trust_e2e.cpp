@@ -123,7 +123,7 @@ class TrustedUpdate : public ::testing::Test {
     for (int i = 0; i < 300; ++i) {
       // An error box of the agent waits for its user: note it and close it.
       if (HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, process.Id(), 1)) {
-        HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+        HWND text = FindWindowExW(box, nullptr, L"RichEdit20W", nullptr);
         boxes_.push_back(text ? Narrow(kv::Text(text)) : std::string());
         kv::PressButton(box, L"OK");
       }
@@ -312,7 +312,7 @@ TEST(TrustedWebInstall, FetchedSetupMustMatchItsDigest) {
       HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
       ASSERT_NE(box, nullptr) << "no error box";
       const std::string text =
-          Narrow(kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr)));
+          Narrow(kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr)));
       EXPECT_NE(text.find("setup-web.exe: the SHA-256 differs from the signed information"),
                 std::string::npos)
           << text;
@@ -339,7 +339,7 @@ TEST(TrustedSet, SwappedPartIsRefused) {
   HWND box = kv::WaitWindow(L"ZMsgBox", nullptr, p.Id(), 60000);
   if (!box) kv::Screenshot("trust-swapped-part");
   ASSERT_NE(box, nullptr) << "no error box";
-  HWND text = FindWindowExW(box, nullptr, L"RICHEDIT", nullptr);
+  HWND text = FindWindowExW(box, nullptr, L"RichEdit20W", nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_NE(kv::Text(text).find(L"Bad CRC!"), std::wstring::npos);
   ASSERT_TRUE(kv::PressButton(box, L"OK"));

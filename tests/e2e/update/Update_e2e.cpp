@@ -213,10 +213,20 @@ TEST_F(UpdateScenario, UpdatesTheRunningCalculatorOnAUsersCheck) {
 
   const DWORD agent = StartAgent(L"/TEST=2");
   ASSERT_NE(agent, 0u) << "no agent runs";
-  ASSERT_NE(kv::WaitWindow(L"ZMsgBox", nullptr, agent, 60000), nullptr)
-      << "no question before the check";
+  const HWND question = kv::WaitWindow(L"ZMsgBox", nullptr, agent, 60000);
+  ASSERT_NE(question, nullptr) << "no question before the check";
   kv::Settle(1500);  // the box draws its buttons after it is shown
   kv::Screenshot("update-2-check-now");
+  // The agent's Russian texts (code page 1251, charset 204 in its settings)
+  // read right on this English system (code page 1252).
+  EXPECT_EQ(kv::Text(question), L"\x041F\x043E\x0434\x0442\x0432\x0435\x0440\x0436\x0434\x0435\x043D\x0438\x0435");
+  EXPECT_EQ(kv::Text(FindWindowExW(question, nullptr, L"RichEdit20W", nullptr)),
+            L"\x041F\x0440\x043E\x0432\x0435\x0440\x0438\x0442\x044C, \x043D\x0435 "
+            L"\x0432\x044B\x0448\x043B\x0430 \x043B\x0438 \x043D\x043E\x0432\x0430\x044F "
+            L"\x0432\x0435\x0440\x0441\x0438\x044F \x043F\x0440\x043E\x0433\x0440\x0430\x043C\x043C\x044B "
+            L"\x041A\x043E\x043B\x044C\x0432\x0430\x0440 (\x043F\x043E\x0442\x0440\x0435\x0431\x0443\x0435\x0442\x0441\x044F "
+            L"\x043F\x043E\x0434\x043A\x043B\x044E\x0447\x0435\x043D\x0438\x0435 \x043A "
+            L"\x0418\x043D\x0442\x0435\x0440\x043D\x0435\x0442\x0443)?");
   ASSERT_TRUE(AnswerYes(agent, 1000));
   EXPECT_TRUE(calc_.WaitExit(180000)) << "the calculator was not closed for the update";
   ASSERT_NE(kv::WaitWindow(L"ZMsgBox", nullptr, agent, 240000), nullptr)
@@ -296,7 +306,7 @@ TEST_F(UpdateScenario, AnAnnouncementIsShownAndMarkedOnlyOnceShown) {
   for (int i = 0; i < 100 && !FindWindowExW(dialog, nullptr, L"Button", nullptr); ++i)
     kv::Settle(100);
   // The publisher's text, as written (the dialog shows it unchanged).
-  EXPECT_EQ(kv::Text(FindWindowExW(dialog, nullptr, L"RICHEDIT", nullptr)),
+  EXPECT_EQ(kv::Text(FindWindowExW(dialog, nullptr, L"RichEdit20W", nullptr)),
             L"<B>Kolvar 2</B> is out.");
   EXPECT_NE(FindWindowExW(dialog, nullptr, L"Button", nullptr), nullptr) << "no button";
   // While it is shown the release is not yet marked.
@@ -399,7 +409,7 @@ TEST_F(UpdateScenario, AFailedUpdateKeepsRelease1UntilTheReleaseIsRepublished) {
     ASSERT_NE(box, nullptr) << "the user was not told" << kv::ReadFileText(log_);
     kv::Settle(1500);  // the box draws its buttons after it is shown
     kv::Screenshot(c.shot);
-    const std::wstring told = kv::Text(FindWindowExW(box, nullptr, L"RICHEDIT", nullptr));
+    const std::wstring told = kv::Text(FindWindowExW(box, nullptr, L"RichEdit20W", nullptr));
     EXPECT_NE(told.find(L"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u0438\u0442\u044c "
                         L"\u043d\u043e\u0432\u0443\u044e \u0432\u0435\u0440\u0441\u0438\u044e "
                         L"\u043d\u0435 \u0443\u0434\u0430\u043b\u043e\u0441\u044c"),
