@@ -63,22 +63,27 @@ std::string TextOf(HWND wnd) {
   return buf;
 }
 
-// The characters of the text control that are bold, read one by one through
-// EM_GETCHARFORMAT; a non-bold character between bold ones shows as "|".
-// Line breaks have no glyph (the control reports the format of the text
-// before them), so they are skipped.
-std::string BoldChars(HWND edit) {
-  const std::string text = TextOf(edit);
-  std::string out;
+// Whether character `i` of the text control is bold (EM_GETCHARFORMAT).
+bool BoldAt(HWND edit, int i) {
+  CHARRANGE cr = {i, i + 1};
+  SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+  CHARFORMATW cf = {};
+  cf.cbSize = sizeof cf;
+  SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+  return (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
+}
+
+// The characters of `text`, the control's text as read, that are bold; a
+// non-bold character between bold ones shows as "|". Line breaks have no
+// glyph (the control reports the format of the text before them), so they
+// are skipped.
+template <class Text>
+Text BoldCharsOf(HWND edit, const Text& text) {
+  Text out;
   bool lastBold = false;
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     if (text[i] == '\r' || text[i] == '\n') continue;
-    CHARRANGE cr = {i, i + 1};
-    SendMessageA(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-    CHARFORMATA cf = {};
-    cf.cbSize = sizeof cf;
-    SendMessageA(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    const bool bold = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
+    const bool bold = BoldAt(edit, i);
     if (bold) {
       if (!lastBold && !out.empty()) out += '|';
       out += text[i];
@@ -87,6 +92,8 @@ std::string BoldChars(HWND edit) {
   }
   return out;
 }
+
+std::string BoldChars(HWND edit) { return BoldCharsOf(edit, TextOf(edit)); }
 
 HWND FocusOf(HWND box) {
   GUITHREADINFO gi = {};
@@ -637,27 +644,8 @@ std::wstring WideTextOf(HWND wnd) {
   return buf;
 }
 
-// The bold characters, as BoldChars, of a text read through the wide calls.
-std::wstring WideBoldChars(HWND edit) {
-  const std::wstring text = WideTextOf(edit);
-  std::wstring out;
-  bool lastBold = false;
-  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    if (text[i] == L'\r' || text[i] == L'\n') continue;
-    CHARRANGE cr = {i, i + 1};
-    SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-    CHARFORMATW cf = {};
-    cf.cbSize = sizeof cf;
-    SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    const bool bold = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
-    if (bold) {
-      if (!lastBold && !out.empty()) out += L'|';
-      out += text[i];
-    }
-    lastBold = bold;
-  }
-  return out;
-}
+// The bold characters, as BoldChars, of the text read through the wide calls.
+std::wstring WideBoldChars(HWND edit) { return BoldCharsOf(edit, WideTextOf(edit)); }
 
 // Under the Western code page (this group's locale), texts of another
 // charset are shown in their own code page: Russian (charset 204, code page
