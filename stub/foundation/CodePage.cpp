@@ -68,6 +68,10 @@ std::string TextFromCodePage(const std::string& bytes, uint32_t codePage) {
   return out;
 }
 
+std::wstring WideFromCodePage(const std::string& bytes, uint32_t codePage) {
+  return Wide(TextFromCodePage(bytes, codePage));
+}
+
 bool TextToCodePage(const std::string& utf8, uint32_t codePage, std::string& bytes) {
   bytes.clear();
   if (!IsUtf8(utf8)) return false;

@@ -24,14 +24,18 @@ bool SystemLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 namespace stub {
 
-std::string TextFromCodePage(const std::string& bytes, uint32_t codePage) {
-  if (bytes.empty()) return std::string();
+std::wstring WideFromCodePage(const std::string& bytes, uint32_t codePage) {
+  if (bytes.empty()) return std::wstring();
   const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
                                     nullptr, 0);
-  if (n <= 0) return Utf8(std::wstring(bytes.size(), L'\xFFFD'));
+  if (n <= 0) return std::wstring(bytes.size(), L'\xFFFD');
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
-  return Utf8(wide);
+  return wide;
+}
+
+std::string TextFromCodePage(const std::string& bytes, uint32_t codePage) {
+  return Utf8(WideFromCodePage(bytes, codePage));
 }
 
 bool TextToCodePage(const std::string& utf8, uint32_t codePage, std::string& bytes) {

@@ -39,6 +39,8 @@ uint32_t TextCodePage(int charset);
 // tables; elsewhere iconv's, with 1252 for the system's code page and 437 for
 // its OEM code page.
 std::string TextFromCodePage(const std::string& bytes, uint32_t codePage);
+// The same straight to UTF-16, for the wide calls.
+std::wstring WideFromCodePage(const std::string& bytes, uint32_t codePage);
 // UTF-8 to `codePage`; false when a character has no form there (it is
 // written as "?"), so a caller can refuse rather than store a different text.
 bool TextToCodePage(const std::string& utf8, uint32_t codePage, std::string& bytes);

@@ -59,6 +59,7 @@ TEST(Unicode, CharsetNamesItsCodePage) {
 TEST(Unicode, CodePagesBothWays) {
   for (const auto& c : kCodePageCases) {
     EXPECT_EQ(c.utf8, TextFromCodePage(c.bytes, c.codePage)) << c.what;
+    EXPECT_EQ(Wide(c.utf8), WideFromCodePage(c.bytes, c.codePage)) << c.what;
     std::string back;
     EXPECT_TRUE(TextToCodePage(c.utf8, c.codePage, back)) << c.what;
     EXPECT_EQ(c.bytes, back) << c.what;

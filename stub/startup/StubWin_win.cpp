@@ -37,7 +37,7 @@ HFONT MakeFont(const std::string& face, int charset, int height) {
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE,
-                     Wide(TextFromCodePage(face, kSystemCodePage)).c_str());
+                     WideFromCodePage(face, kSystemCodePage).c_str());
 }
 
 void OnPaint(HWND wnd) {
@@ -146,7 +146,7 @@ void TMainWindow::SetStatusText(const std::string& text, const std::string& face
     SetWindowLongW(label_, GWL_EXSTYLE, 0);
   }
   SetLabelFont(MakeFont(face, charset, -PointsToPixels(sizePoints)));
-  SetWindowTextW(label_, Wide(TextFromCodePage(text, TextCodePage(charset))).c_str());
+  SetWindowTextW(label_, WideFromCodePage(text, TextCodePage(charset)).c_str());
 }
 
 void TMainWindow::ProgressReset(int64_t total, int step, int position) {
@@ -237,8 +237,8 @@ void TMainWindow::Run(TWindowWork* work, bool hiddenRun) {
   const TGFileInfo& own = work ? work->Own() : none;
   // The class name is a path in the system's code page: other programs find
   // the window by it through the ANSI calls, which read it the same way.
-  const std::wstring cls = Wide(TextFromCodePage(
-      work ? work->ClassName() : std::string(kInitialClassName), kSystemCodePage));
+  const std::wstring cls = WideFromCodePage(
+      work ? work->ClassName() : std::string(kInitialClassName), kSystemCodePage);
   WNDCLASSW wc = {};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = Proc;
@@ -254,7 +254,7 @@ void TMainWindow::Run(TWindowWork* work, bool hiddenRun) {
   std::string caption = own.LangText(lang::kCaption.name, lang::kCaption.fallback);
   charset_ = own.Charset();
   HWND wnd = CreateWindowExW(0, cls.c_str(),
-                             Wide(TextFromCodePage(caption, TextCodePage(charset_))).c_str(),
+                             WideFromCodePage(caption, TextCodePage(charset_)).c_str(),
                              kStubWinStyle, left, top, kStubWinWidth, kStubWinHeight, nullptr,
                              nullptr, inst, this);
   SetMessageFont(own.FontName(), own.FontSize(), own.Charset());

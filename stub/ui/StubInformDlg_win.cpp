@@ -106,7 +106,7 @@ HFONT MakeFont(int height, int charset, const std::string& face) {
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, (BYTE)charset,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS,
-                     Wide(TextFromCodePage(face, kSystemCodePage)).c_str());
+                     WideFromCodePage(face, kSystemCodePage).c_str());
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   dialog.wnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kClass,
-                               Wide(TextFromCodePage(title, codePage)).c_str(),
+                               WideFromCodePage(title, codePage).c_str(),
                                WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
                                    WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
                                x, y, width, height, owner, nullptr, inst, nullptr);
@@ -157,7 +157,7 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
     if (dialog.text) {
       SendMessageW(dialog.text, WM_SETFONT, (WPARAM)textFont.Get(), TRUE);
       SendMessageW(dialog.text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
-      const std::wstring wide = Wide(TextFromCodePage(text, codePage));
+      const std::wstring wide = WideFromCodePage(text, codePage);
       StreamSource src{&wide, 0};
       EDITSTREAM es{};
       es.dwCookie = (DWORD_PTR)&src;
@@ -166,7 +166,7 @@ bool ShowInformDialog(HWND owner, const std::string& title, const std::string& b
     }
     if (!address.empty()) {
       dialog.button = CreateWindowExW(0, L"BUTTON",
-                                      Wide(TextFromCodePage(buttonCaption, codePage)).c_str(),
+                                      WideFromCodePage(buttonCaption, codePage).c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
                                       0, 160, 25, dialog.wnd, (HMENU)(INT_PTR)kButtonId, inst,
                                       nullptr);

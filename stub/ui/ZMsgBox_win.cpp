@@ -238,7 +238,7 @@ void CreateTextControl(Box& box, const MarkedText& marked, bool rtl) {
     HDC measure = dc.Get();
     const uint32_t codePage = box.codePage;
     ext = MeasureMessage(marked.plain, lineHeight, [measure, codePage](const std::string& s) {
-      const std::wstring w = Wide(TextFromCodePage(s, codePage));
+      const std::wstring w = WideFromCodePage(s, codePage);
       SIZE sz = {0, 0};
       GetTextExtentPoint32W(measure, w.data(), static_cast<int>(w.size()), &sz);
       return static_cast<int>(sz.cx);
@@ -258,7 +258,7 @@ void CreateTextControl(Box& box, const MarkedText& marked, bool rtl) {
   SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
   SendMessageW(text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
   SendMessageW(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-  const std::wstring plain = Wide(TextFromCodePage(marked.plain, box.codePage));
+  const std::wstring plain = WideFromCodePage(marked.plain, box.codePage);
   SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(plain.c_str()));
   if (rtl) {
     CHARRANGE all = {0, -1};
@@ -274,7 +274,7 @@ void CreateTextControl(Box& box, const MarkedText& marked, bool rtl) {
   // basic plane two).
   const int length = static_cast<int>(marked.plain.size());
   auto unitsBefore = [&](int bytes) {
-    return static_cast<LONG>(Wide(TextFromCodePage(marked.plain.substr(0, bytes), box.codePage)).size());
+    return static_cast<LONG>(WideFromCodePage(marked.plain.substr(0, bytes), box.codePage).size());
   };
   for (const BoldRange& b : marked.bold) {
     // Ranges of nested tags may run past the end: clip them.
@@ -326,7 +326,7 @@ BoxTexts PrepareTexts(BoxKind kind, std::intptr_t owner, const std::string& text
   // the system's ("я" is no "Ÿ").
   const uint32_t codePage = TextCodePage(charset);
   auto upper = [codePage](const std::string& s) {
-    std::wstring w = Wide(TextFromCodePage(s, codePage));
+    std::wstring w = WideFromCodePage(s, codePage);
     if (!w.empty()) CharUpperBuffW(&w[0], static_cast<DWORD>(w.size()));
     std::string out;
     return TextToCodePage(Utf8(w), codePage, out) ? out : UpperText(s);
@@ -346,7 +346,7 @@ void BeginBox(Box& box, BoxKind kind, std::intptr_t owner) {
   box.font.Reset(CreateFontW(-PointsToPixels(g_font.points), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                              FALSE, static_cast<BYTE>(g_font.charset), OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
-                             Wide(TextFromCodePage(g_font.face, kSystemCodePage)).c_str()));
+                             WideFromCodePage(g_font.face, kSystemCodePage).c_str()));
   WNDCLASSW wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = BoxProc;
@@ -362,7 +362,7 @@ bool CreateBoxWindow(Box& box, std::intptr_t owner, const BoxTexts& t) {
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
   if (t.rtl) exStyle |= WS_EX_RTLREADING | WS_EX_RIGHT;
   // The window takes its handle into `box` at WM_NCCREATE.
-  if (!CreateWindowExW(exStyle, kBoxClass, Wide(TextFromCodePage(t.caption, box.codePage)).c_str(),
+  if (!CreateWindowExW(exStyle, kBoxClass, WideFromCodePage(t.caption, box.codePage).c_str(),
                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, 0, 0, 360, 200, ownerWnd,
                        nullptr, GetModuleHandleW(nullptr), &box))
     return false;
@@ -408,7 +408,7 @@ void CreateButtons(Box& box, BoxKind kind, const std::string& buttonList, const 
     box.captions.push_back(cap);
     const BoxRect b = PlaceMessageButton(client.right, client.bottom, i, box.count);
     HWND btn = CreateWindowExW(
-        0, L"BUTTON", Wide(TextFromCodePage(cap, box.codePage)).c_str(),
+        0, L"BUTTON", WideFromCodePage(cap, box.codePage).c_str(),
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.left,
         b.top, b.width, b.height, box.wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(btn, WM_SETFONT, reinterpret_cast<WPARAM>(box.font.Get()), FALSE);
